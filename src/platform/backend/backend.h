@@ -1,0 +1,69 @@
+// The seam between the platform core and the world outside the process. The core calls
+// only this interface; the headless backend (a simulated desktop for tests and the
+// scenario runner) and a display backend implement it.
+//
+// Native windows are the backend's own ids; the core maps them to 16-bit handles. The
+// same id space covers the program's own windows and other programs' windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/surface.h"
+#include "platform/sound/pcm_sound.h"
+
+namespace platform {
+
+using NativeWindow = std::uint64_t;  // 0: no window
+constexpr std::int64_t kNoDeadline = -1;
+
+enum class WindowKind { Icon, Dialog, MessageBox, Control, Other };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Local time of day as milliseconds since 1970-01-01 00:00 local time.
+  virtual std::int64_t nowMs() = 0;
+  // Called by every message loop when nothing is queued: waits for input or until the
+  // deadline (a timer's due time, kNoDeadline for none). It may post messages.
+  virtual void waitForInput(std::int64_t deadlineMs) = 0;
+  // Asked when a timer message is waiting and nothing else is queued: may it be
+  // delivered now? A display delivers at once; the simulated desktop only when the
+  // scenario says "tick".
+  virtual bool consumeTimerRelease() { return true; }
+
+  virtual std::uint64_t freeMemoryBytes() = 0;
+  virtual int freeResourcesPercent() = 0;
+
+  // The program's own top-level windows.
+  virtual NativeWindow createWindow(WindowKind kind, int width, int height) = 0;
+  virtual void destroyWindow(NativeWindow window) = 0;
+  virtual void setVisible(NativeWindow window, bool visible) = 0;
+  virtual void setTopmost(NativeWindow window, bool topmost) = 0;
+  virtual void moveWindow(NativeWindow window, int x, int y) = 0;
+  virtual void present(NativeWindow, const Surface&) {}
+
+  // Any window, ours or another program's.
+  virtual std::string title(NativeWindow window) = 0;
+  virtual void setTitle(NativeWindow window, const std::string& title) = 0;
+  virtual bool exists(NativeWindow window) = 0;
+  virtual bool isShown(NativeWindow window) = 0;
+  virtual bool isIconic(NativeWindow window) = 0;
+  virtual NativeWindow activeWindow() = 0;
+  virtual void activate(NativeWindow window) = 0;  // 0: no window active
+
+  // The display's bell.
+  virtual void bell() = 0;
+  // Plays a decoded sound to its end. `label` names it for a record ("BANG", a path,
+  // "default"). Returns false when no output could be opened (the bell has rung then).
+  virtual bool playSound(const std::string& label, const PcmSound& sound) = 0;
+};
+
+Backend& backend();
+// Installs the backend every platform call uses from now on (and resets the window
+// manager's state, so a test or a scenario starts on a clean desktop).
+void installBackend(std::unique_ptr<Backend> backend);
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// The program's resources as the platform sees them: a table of typed, named byte
+// images that the program hands over once at start (see src/resources).
+// FindResource/LoadResource/LockResource and LoadIcon look them up here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct ResourceEntry {
+  const char* type;  // "WAVE", "ICON", ...
+  const char* name;  // "BANG", "ZOZIR", ...
+  const std::uint8_t* data;
+  std::size_t size;
+};
+
+// Icons are stored as a 32-bit little-endian width, height, then width*height
+// 0x00RRGGBB pixels, top row first.
+void registerResourceTable(const ResourceEntry* entries, std::size_t count);
+const ResourceEntry* findResourceEntry(const char* type, const char* name);
+// The entry whose image starts at data, or null.
+const ResourceEntry* resourceEntryAt(const void* data);
+
+}  // namespace platform
