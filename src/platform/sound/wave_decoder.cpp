@@ -1,0 +1,143 @@
+// Decoding with libsndfile. A memory image is read through libsndfile's virtual I/O over
+// a bounded view, so no reader can step outside the bytes it was given; a file is opened
+// by descriptor after checking it is a regular file (a FIFO or a device would block or
+// never end). Whatever the container says, decoding stops at sane limits: channel count,
+// sample rate, ten minutes of sound and a fixed memory budget. Anything beyond them, or
+// anything libsndfile refuses, is "cannot decode" (nullopt), never a crash.
+#include "platform/sound/wave_decoder.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr int kMaxChannels = 8;
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 384000;
+constexpr sf_count_t kMaxSeconds = 10 * 60;
+// 128 MiB of 16-bit samples: ten minutes of 48 kHz stereo fit with room to spare.
+constexpr sf_count_t kMaxSamples = sf_count_t{64} * 1024 * 1024;
+constexpr sf_count_t kChunkFrames = 4096;
+
+struct MemoryView {
+  const unsigned char* data;
+  sf_count_t size;
+  sf_count_t position;
+};
+
+sf_count_t viewLength(void* user) { return static_cast<MemoryView*>(user)->size; }
+
+sf_count_t viewSeek(sf_count_t offset, int whence, void* user) {
+  auto* view = static_cast<MemoryView*>(user);
+  sf_count_t base = 0;
+  switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = view->position; break;
+    case SEEK_END: base = view->size; break;
+    default: return -1;
+  }
+  // A lying chunk size can ask for any offset; positions stay within [0, size].
+  if (offset > 0 && base > view->size - offset) return -1;
+  if (offset < 0 && base + offset < 0) return -1;
+  view->position = base + offset;
+  return view->position;
+}
+
+sf_count_t viewRead(void* destination, sf_count_t count, void* user) {
+  auto* view = static_cast<MemoryView*>(user);
+  if (count <= 0) return 0;
+  const sf_count_t available = view->size - view->position;
+  const sf_count_t n = std::min(count, available);
+  if (n <= 0) return 0;
+  std::memcpy(destination, view->data + view->position, static_cast<std::size_t>(n));
+  view->position += n;
+  return n;
+}
+
+sf_count_t viewWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t viewTell(void* user) { return static_cast<MemoryView*>(user)->position; }
+
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+// Reads every frame as 16-bit samples, or nullopt when the stream is out of bounds.
+std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
+  SndfileHandle file(raw);
+  if (file == nullptr) return std::nullopt;
+  if (info.channels < 1 || info.channels > kMaxChannels) return std::nullopt;
+  if (info.samplerate < kMinRate || info.samplerate > kMaxRate) return std::nullopt;
+
+  const sf_count_t maxFrames =
+      std::min(kMaxSeconds * info.samplerate, kMaxSamples / info.channels);
+  // The header's frame count may lie either way; it only refuses early or sizes the
+  // first allocation, the reading loop below is what is trusted.
+  if (info.frames > maxFrames && info.frames != SF_COUNT_MAX) return std::nullopt;
+
+  // Float files are scaled to full range, not truncated to -1..1.
+  sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+
+  PcmSound sound;
+  sound.rate = info.samplerate;
+  sound.channels = info.channels;
+  const auto channels = static_cast<std::size_t>(info.channels);
+  if (info.frames > 0 && info.frames <= maxFrames) {
+    sound.samples.reserve(static_cast<std::size_t>(info.frames) * channels);
+  }
+  sf_count_t total = 0;
+  for (;;) {
+    const sf_count_t want = std::min(kChunkFrames, maxFrames + 1 - total);
+    if (want <= 0) return std::nullopt;  // longer than the limit
+    const std::size_t at = sound.samples.size();
+    sound.samples.resize(at + static_cast<std::size_t>(want) * channels);
+    const sf_count_t got = sf_readf_short(file.get(), sound.samples.data() + at, want);
+    const sf_count_t kept = std::max<sf_count_t>(got, 0);
+    sound.samples.resize(at + static_cast<std::size_t>(kept) * channels);
+    total += kept;
+    if (got < want) break;
+  }
+  if (total == 0) return std::nullopt;  // nothing to play
+  if (total > maxFrames) return std::nullopt;
+  sound.samples.shrink_to_fit();
+  return sound;
+}
+
+}  // namespace
+
+std::optional<PcmSound> decodeSoundImage(const void* data, std::size_t size) {
+  if (data == nullptr || size == 0) return std::nullopt;
+  MemoryView view{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
+  SF_VIRTUAL_IO io{viewLength, viewSeek, viewRead, viewWrite, viewTell};
+  SF_INFO info{};
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &view);
+  return readAll(file, info);
+}
+
+std::optional<PcmSound> decodeSoundFile(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // Non-blocking open, so that a FIFO without a writer cannot hold us before the check.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // libsndfile does not own the descriptor, so it is closed exactly once, here, after
+  // the decoder is done with it, whether the open succeeded or not.
+  SF_INFO info{};
+  auto sound = readAll(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info);
+  ::close(fd);
+  return sound;
+}
+
+}  // namespace platform
