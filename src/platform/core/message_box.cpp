@@ -1,0 +1,125 @@
+// Message boxes: a window of the platform's own with a text and one "OK" button (id 1).
+// The box copies its text, activates itself, disables its owner and runs a modal loop
+// that keeps dispatching every window's messages, timer messages included, so the
+// program's clock goes on ticking under it. Boxes nest: a box opened by a tick that runs
+// under another box lies over it.
+#include <algorithm>
+
+#include "platform/core/message_boxes.h"
+#include "platform/core/modal_loop.h"
+#include "platform/core/own_windows.h"
+#include "platform/core/window_manager.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kVkReturn = 0x0D;
+constexpr UINT kVkEscape = 0x1B;
+constexpr UINT kVkSpace = 0x20;
+
+struct OpenBox {
+  HWND window = 0;
+  std::string text;
+  UINT style = 0;
+  bool done = false;
+};
+
+// Boxes by window; entries live on the stack of MessageBox while the box is open.
+std::vector<OpenBox*>& openBoxes() {
+  static std::vector<OpenBox*> boxes;
+  return boxes;
+}
+
+// Keeps a box listed exactly while its MessageBox call runs, also when a session is
+// ended by unwinding through it.
+class OpenBoxListing {
+ public:
+  explicit OpenBoxListing(OpenBox* box) : box_(box) { openBoxes().push_back(box); }
+  ~OpenBoxListing() {
+    auto& boxes = openBoxes();
+    boxes.erase(std::remove(boxes.begin(), boxes.end(), box_), boxes.end());
+  }
+  OpenBoxListing(const OpenBoxListing&) = delete;
+  OpenBoxListing& operator=(const OpenBoxListing&) = delete;
+
+ private:
+  OpenBox* box_;
+};
+
+OpenBox* boxOf(HWND window) {
+  for (OpenBox* box : openBoxes()) {
+    if (box->window == window) return box;
+  }
+  return nullptr;
+}
+
+LRESULT messageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  OpenBox* box = boxOf(window);
+  switch (message) {
+    case WM_COMMAND:
+      if (box != nullptr && (wParam == IDOK || wParam == IDCANCEL)) box->done = true;
+      return 0;
+    case WM_KEYDOWN:
+      if (box != nullptr && (wParam == kVkReturn || wParam == kVkEscape || wParam == kVkSpace)) {
+        box->done = true;
+      }
+      return 0;
+    case WM_CLOSE:
+      if (box != nullptr) box->done = true;
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+std::vector<MessageBoxInfo> openMessageBoxes() {
+  std::vector<MessageBoxInfo> result;
+  for (const OpenBox* box : openBoxes()) {
+    if (windowManager().findOwn(box->window) != nullptr) {
+      result.push_back(MessageBoxInfo{box->window, box->text, box->style});
+    }
+  }
+  return result;
+}
+
+}  // namespace platform
+
+using platform::backend;
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  platform::OpenBox box;
+  box.text = text ? text : "";
+  box.style = style;
+  std::string title = caption ? caption : "Error";
+  RECT rect{200, 200, 200 + 320, 200 + 120};
+  box.window = platform::createOwnWindow(platform::WindowKind::MessageBox,
+                                         platform::messageBoxProcedure, "#box", title,
+                                         WS_POPUP | WS_CAPTION, rect, owner, 0);
+  if (box.window == 0) return 0;
+  platform::OpenBoxListing listing(&box);
+
+  platform::NativeWindow previouslyActive = backend().activeWindow();
+  bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(box.window, SW_SHOWNORMAL);
+  SetActiveWindow(box.window);
+
+  platform::runModalLoop([&box] {
+    return box.done || platform::windowManager().findOwn(box.window) == nullptr;
+  });
+
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  DestroyWindow(box.window);
+  // The window that was active before the box gets the activation back, if it can.
+  if (previouslyActive != 0 && backend().exists(previouslyActive) &&
+      backend().isShown(previouslyActive)) {
+    backend().activate(previouslyActive);
+  } else {
+    backend().activate(0);
+  }
+  return IDOK;
+}
+
+void MessageBeep(UINT) { backend().bell(); }

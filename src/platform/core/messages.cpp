@@ -1,0 +1,115 @@
+// The message queue. SendMessage calls the window procedure at once (re-entrantly, as
+// deep as the program nests); PostMessage queues. GetMessage hands out posted messages
+// first, then WM_QUIT, then a waiting timer message, and otherwise asks the backend to
+// wait for input.
+#include "platform/core/timers.h"
+#include "platform/core/window_manager.h"
+
+namespace platform {
+namespace {
+
+// Mouse and keyboard input to a disabled window is dropped here, before any procedure
+// sees it (a modal box disables its owner).
+bool isUserInput(UINT message) {
+  return (message >= WM_KEYDOWN && message <= WM_CHAR) ||
+         (message >= WM_LBUTTONDOWN && message <= WM_LBUTTONDBLCLK) ||
+         (message >= WM_NCLBUTTONDOWN && message <= WM_NCLBUTTONDBLCLK);
+}
+
+}  // namespace
+}  // namespace platform
+
+using platform::backend;
+using platform::windowManager;
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  platform::Window* w = windowManager().findOwn(window);
+  if (w == nullptr || w->procedure == nullptr) return 0;
+  WindowProcedure procedure = w->procedure;
+  return procedure(window, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != 0 && windowManager().findOwn(window) == nullptr) return FALSE;
+  MSG msg;
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = static_cast<DWORD>(backend().nowMs());
+  windowManager().queue.push_back(msg);
+  return TRUE;
+}
+
+BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
+  if (msg == nullptr) return FALSE;
+  platform::WindowManager& wm = windowManager();
+  for (;;) {
+    if (!wm.queue.empty()) {
+      *msg = wm.queue.front();
+      wm.queue.pop_front();
+      return msg->message == WM_QUIT ? FALSE : TRUE;
+    }
+    if (wm.quitPending) {
+      wm.quitPending = false;
+      *msg = MSG{};
+      msg->message = WM_QUIT;
+      msg->wParam = static_cast<WPARAM>(wm.quitCode);
+      return FALSE;
+    }
+    if (platform::updateTimers(backend().nowMs()) && backend().consumeTimerRelease() &&
+        platform::takeWaitingTimer(msg)) {
+      return TRUE;
+    }
+    backend().waitForInput(platform::nextTimerDueMs());
+  }
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (msg == nullptr || msg->hwnd == 0) return 0;
+  platform::Window* w = windowManager().findOwn(msg->hwnd);
+  if (w == nullptr) return 0;
+  if (!w->enabled && platform::isUserInput(msg->message)) return 0;
+  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  windowManager().quitPending = true;
+  windowManager().quitCode = exitCode;
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  switch (message) {
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          SendMessage(window, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_RESTORE:
+          // An icon opens only when its procedure agrees.
+          if (IsIconic(window) && SendMessage(window, WM_QUERYOPEN, 0, 0) != 0) {
+            ShowWindow(window, SW_RESTORE);
+          }
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(window, SW_MINIMIZE);
+          return 0;
+        default:
+          return 0;
+      }
+    case WM_NCLBUTTONDBLCLK:
+      if (IsIconic(window)) SendMessage(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_QUERYOPEN:
+    case WM_QUERYENDSESSION:
+      return 1;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,78 @@
+#include "platform/core/window_manager.h"
+
+#include <cctype>
+
+namespace platform {
+namespace {
+
+WindowManager* gManager = nullptr;
+std::unique_ptr<Backend> gBackend;
+
+// Handles 0xFFFE and 0xFFFF stand for HWND_NOTOPMOST and HWND_TOPMOST.
+constexpr HANDLE kLastHandle = 0xFFFD;
+
+}  // namespace
+
+WindowManager& windowManager() {
+  if (gManager == nullptr) gManager = new WindowManager();
+  return *gManager;
+}
+
+void resetWindowManager() {
+  delete gManager;
+  gManager = new WindowManager();
+}
+
+Backend& backend() { return *gBackend; }
+
+void installBackend(std::unique_ptr<Backend> backend) {
+  // The old windows belong to the old backend: forget them before it goes.
+  resetWindowManager();
+  gBackend = std::move(backend);
+}
+
+Window* WindowManager::find(HWND handle) {
+  auto it = windows.find(handle);
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+Window* WindowManager::findOwn(HWND handle) {
+  Window* w = find(handle);
+  return (w != nullptr && w->own) ? w : nullptr;
+}
+
+// Handles are handed out in increasing order and only reused after wrapping, so a
+// handle kept by the program after its window is gone rarely names a new window.
+HWND WindowManager::newHandle() {
+  for (int tries = 0; tries < kLastHandle; ++tries) {
+    HWND h = nextHandle;
+    nextHandle = (nextHandle >= kLastHandle) ? 1 : static_cast<HWND>(nextHandle + 1);
+    if (windows.find(h) == windows.end()) return h;
+  }
+  return 0;
+}
+
+HMENU WindowManager::newMenuHandle() {
+  for (int tries = 0; tries < kLastHandle; ++tries) {
+    HMENU h = nextMenu;
+    nextMenu = (nextMenu >= kLastHandle) ? 1 : static_cast<HMENU>(nextMenu + 1);
+    if (menus.find(h) == menus.end()) return h;
+  }
+  return 0;
+}
+
+void WindowManager::forget(HWND handle) {
+  auto it = windows.find(handle);
+  if (it == windows.end()) return;
+  if (it->second->native != 0) byNative.erase(it->second->native);
+  if (it->second->systemMenu != 0) menus.erase(it->second->systemMenu);
+  windows.erase(it);
+}
+
+std::string lowerAscii(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace platform

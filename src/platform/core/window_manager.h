@@ -1,0 +1,100 @@
+// The window manager's state: classes, windows (ours and other programs' as seen through
+// the backend), menus, the message queue and timers. One instance per process, reset
+// whenever a backend is installed. Internal to the platform core.
+//
+// Start reading at windows.cpp (CreateWindow) and messages.cpp (GetMessage): every
+// message loop, the program's and the modal ones, goes through GetMessage, which asks
+// the backend for input when nothing is queued.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/core/surface.h"
+#include "platform/win16.h"
+
+namespace platform {
+
+struct WindowClass {
+  std::string name;
+  WNDCLASS fields;  // lpszClassName points at `name`
+  std::vector<std::uint8_t> extra;
+};
+
+struct MenuItem {
+  UINT id = 0;
+  std::string text;
+  UINT flags = 0;  // MF_SEPARATOR, MF_CHECKED, MF_GRAYED, MF_DISABLED
+};
+
+struct Menu {
+  std::vector<MenuItem> items;
+};
+
+struct Window {
+  HWND handle = 0;
+  NativeWindow native = 0;
+  bool own = false;
+  WindowKind kind = WindowKind::Other;
+  // Own windows only.
+  std::string className;
+  WindowProcedure procedure = nullptr;
+  std::string title;
+  DWORD style = 0;
+  HWND parent = 0;
+  HINSTANCE instance = 0;
+  bool visible = false;
+  bool iconic = false;
+  bool topmost = false;
+  bool enabled = true;
+  RECT normalRect;
+  POINT minPosition;
+  HMENU systemMenu = 0;
+  Surface surface;
+};
+
+struct Timer {
+  HWND window = 0;
+  UINT id = 0;
+  std::int64_t periodMs = 0;
+  std::int64_t nextDueMs = 0;
+  bool waiting = false;
+};
+
+class WindowManager {
+ public:
+  std::map<std::string, WindowClass> classes;  // key: lower-case name
+  std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+  std::unordered_map<NativeWindow, HWND> byNative;
+  std::unordered_map<HMENU, Menu> menus;
+  std::deque<MSG> queue;
+  std::vector<Timer> timers;
+  std::vector<HWND> messageBoxes;  // open boxes, innermost last
+  bool quitPending = false;
+  int quitCode = 0;
+  bool timersFail = false;
+  HWND nextHandle = 1;
+  HMENU nextMenu = 1;
+
+  Window* find(HWND handle);
+  Window* findOwn(HWND handle);
+  HWND newHandle();
+  HMENU newMenuHandle();
+  void forget(HWND handle);
+};
+
+WindowManager& windowManager();
+void resetWindowManager();
+
+std::string lowerAscii(const std::string& text);
+
+// Where the desktop puts an icon whose place the program has not chosen.
+constexpr POINT kDefaultIconPosition{16, 704};
+
+}  // namespace platform

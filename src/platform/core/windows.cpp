@@ -1,0 +1,405 @@
+// Windows: creation and destruction, show state, titles, placement, topmost state and
+// activation. Our own windows keep their state here and mirror it to a native window of
+// the backend; other programs' windows are known by their native id only and every
+// question about them goes to the backend.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/own_windows.h"
+#include "platform/core/timers.h"
+#include "platform/core/window_access.h"
+#include "platform/core/window_manager.h"
+#include "platform/gdi/window_frame.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultX = 80;
+constexpr int kDefaultY = 60;
+constexpr int kMaxSurfaceSide = 4096;
+
+void sizeSurface(Window& w) {
+  if (w.iconic) {
+    w.surface.resize(kIconWindowWidth, kIconWindowHeight);
+  } else {
+    int width = std::clamp(w.normalRect.right - w.normalRect.left, 1, kMaxSurfaceSide);
+    int height = std::clamp(w.normalRect.bottom - w.normalRect.top, 1, kMaxSurfaceSide);
+    w.surface.resize(width, height);
+  }
+}
+
+void moveNativeToPlace(Window& w) {
+  if (w.iconic) {
+    backend().moveWindow(w.native, w.minPosition.x, w.minPosition.y);
+  } else {
+    backend().moveWindow(w.native, w.normalRect.left, w.normalRect.top);
+  }
+}
+
+void repaintFrame(HWND handle) {
+  Window* w = windowManager().findOwn(handle);
+  if (w == nullptr) return;
+  if (w->iconic) {
+    paintMinimizedWindow(handle);
+  } else {
+    presentWindow(handle);
+  }
+}
+
+}  // namespace
+
+HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::string& className,
+                     const std::string& title, DWORD style, RECT rect, HWND parent,
+                     HINSTANCE instance) {
+  WindowManager& wm = windowManager();
+  HWND handle = wm.newHandle();
+  if (handle == 0) return 0;
+  auto window = std::make_unique<Window>();
+  Window& w = *window;
+  w.handle = handle;
+  w.own = true;
+  w.kind = kind;
+  w.className = className;
+  w.procedure = procedure;
+  w.title = title;
+  w.style = style & ~WS_VISIBLE;
+  w.parent = parent;
+  w.instance = instance;
+  w.enabled = (style & WS_DISABLED) == 0;
+  w.normalRect = rect;
+  w.minPosition = kDefaultIconPosition;
+  w.iconic = (style & WS_MINIMIZE) != 0;
+  sizeSurface(w);
+  w.native = backend().createWindow(kind, w.surface.width, w.surface.height);
+  wm.windows.emplace(handle, std::move(window));
+  if (w.native != 0) wm.byNative[w.native] = handle;
+  backend().setTitle(w.native, title);
+  moveNativeToPlace(w);
+  return handle;
+}
+
+std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
+  std::size_t length = std::min(text.size(), maxBytes);
+  std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) length = std::min(length, nul);
+  // A continuation byte right after the cut means the cut splits a character.
+  while (length > 0 && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    --length;
+  }
+  return length;
+}
+
+Surface* windowSurface(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  return w == nullptr ? nullptr : &w->surface;
+}
+
+bool isOwnWindow(HWND window) { return windowManager().findOwn(window) != nullptr; }
+
+HICON windowClassIcon(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return 0;
+  auto it = windowManager().classes.find(lowerAscii(w->className));
+  return it == windowManager().classes.end() ? 0 : it->second.fields.hIcon;
+}
+
+HBRUSH windowClassBrush(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return 0;
+  auto it = windowManager().classes.find(lowerAscii(w->className));
+  return it == windowManager().classes.end() ? 0 : it->second.fields.hbrBackground;
+}
+
+std::string windowTitle(HWND window) {
+  Window* w = windowManager().find(window);
+  if (w == nullptr) return {};
+  return w->own ? w->title : backend().title(w->native);
+}
+
+void presentWindow(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  if (w != nullptr && w->native != 0) backend().present(w->native, w->surface);
+}
+
+HWND handleForNative(std::uint64_t native) {
+  if (native == 0) return 0;
+  WindowManager& wm = windowManager();
+  auto it = wm.byNative.find(native);
+  if (it != wm.byNative.end()) return it->second;
+  HWND handle = wm.newHandle();
+  if (handle == 0) return 0;
+  auto window = std::make_unique<Window>();
+  window->handle = handle;
+  window->native = native;
+  window->own = false;
+  wm.windows.emplace(handle, std::move(window));
+  wm.byNative[native] = handle;
+  return handle;
+}
+
+std::uint64_t nativeForHandle(HWND window) {
+  Window* w = windowManager().find(window);
+  return w == nullptr ? 0 : w->native;
+}
+
+}  // namespace platform
+
+using platform::backend;
+using platform::Window;
+using platform::windowManager;
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU, HINSTANCE instance, void*) {
+  if (className == nullptr) return 0;
+  auto& classes = windowManager().classes;
+  auto it = classes.find(platform::lowerAscii(className));
+  if (it == classes.end()) return 0;
+  if (x == CW_USEDEFAULT) x = platform::kDefaultX;
+  if (y == CW_USEDEFAULT) y = platform::kDefaultY;
+  if (width == CW_USEDEFAULT) width = 320;
+  if (height == CW_USEDEFAULT) height = 240;
+  RECT rect{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  // The program's top-level windows live as desktop icons; children are controls.
+  platform::WindowKind kind =
+      (style & WS_CHILD) ? platform::WindowKind::Control : platform::WindowKind::Icon;
+  HWND handle = platform::createOwnWindow(kind, it->second.fields.lpfnWndProc, it->second.name,
+                                          windowName ? windowName : "", style, rect, parent,
+                                          instance);
+  if (handle == 0) return 0;
+  if (SendMessage(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return 0;
+  }
+  if (!IsWindow(handle)) return 0;
+  if (style & WS_VISIBLE) ShowWindow(handle, (style & WS_MINIMIZE) ? SW_SHOWMINNOACTIVE : SW_SHOW);
+  return handle;
+}
+
+BOOL DestroyWindow(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return FALSE;
+  SendMessage(window, WM_DESTROY, 0, 0);
+  w = windowManager().findOwn(window);  // the procedure may have run anything
+  if (w == nullptr) return TRUE;
+  platform::removeTimersOf(window);
+  auto& queue = windowManager().queue;
+  queue.erase(std::remove_if(queue.begin(), queue.end(),
+                             [window](const MSG& m) { return m.hwnd == window; }),
+              queue.end());
+  platform::NativeWindow native = w->native;
+  windowManager().forget(window);
+  if (native != 0) backend().destroyWindow(native);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+  Window* w = windowManager().find(window);
+  if (w == nullptr) return FALSE;
+  return w->own ? TRUE : (backend().exists(w->native) ? TRUE : FALSE);
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return FALSE;
+  BOOL wasVisible = w->visible ? TRUE : FALSE;
+  bool wasIconic = w->iconic;
+  switch (command) {
+    case SW_HIDE:
+      w->visible = false;
+      break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      w->visible = true;
+      w->iconic = true;
+      break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWMAXIMIZED:
+    case SW_SHOWNOACTIVATE:
+      w->visible = true;
+      w->iconic = false;
+      break;
+    default:  // SW_SHOW, SW_SHOWNA: shown in the state it has
+      w->visible = true;
+      break;
+  }
+  if (w->iconic != wasIconic) {
+    platform::sizeSurface(*w);
+    platform::moveNativeToPlace(*w);
+  }
+  // Showing never activates: the icon takes no focus on the desktop, and boxes and
+  // dialogs activate themselves explicitly.
+  if (w->visible != (wasVisible == TRUE) || w->iconic != wasIconic) {
+    backend().setVisible(w->native, w->visible);
+    if (w->visible) {
+      if (w->topmost) backend().setTopmost(w->native, true);
+      platform::repaintFrame(window);
+    }
+  }
+  return wasVisible;
+}
+
+BOOL IsIconic(HWND window) {
+  Window* w = windowManager().find(window);
+  if (w == nullptr) return FALSE;
+  if (w->own) return w->iconic ? TRUE : FALSE;
+  return backend().isIconic(w->native) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  Window* w = windowManager().find(window);
+  if (w == nullptr) return FALSE;
+  if (w->own) return w->visible ? TRUE : FALSE;
+  return backend().isShown(w->native) ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  return (w != nullptr && w->enabled) ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return FALSE;
+  BOOL wasDisabled = w->enabled ? FALSE : TRUE;
+  w->enabled = enable != FALSE;
+  return wasDisabled;
+}
+
+int GetWindowText(HWND window, LPSTR buffer, int maxCount) {
+  if (buffer == nullptr || maxCount <= 0) return 0;
+  std::string title = platform::windowTitle(window);
+  std::size_t length = platform::utf8CutLength(title, static_cast<std::size_t>(maxCount - 1));
+  std::memcpy(buffer, title.data(), length);
+  buffer[length] = '\0';
+  return static_cast<int>(length);
+}
+
+int GetWindowTextLength(HWND window) {
+  std::string title = platform::windowTitle(window);
+  return static_cast<int>(platform::utf8CutLength(title, title.size()));
+}
+
+void SetWindowText(HWND window, LPCSTR text) {
+  Window* w = windowManager().find(window);
+  if (w == nullptr) return;
+  std::string title = text ? text : "";
+  if (!w->own) {
+    backend().setTitle(w->native, title);
+    return;
+  }
+  w->title = title;
+  backend().setTitle(w->native, title);
+  if (w->visible && w->iconic) platform::paintMinimizedCaption(window);
+}
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr || placement == nullptr) return FALSE;
+  placement->length = sizeof(WINDOWPLACEMENT);
+  placement->flags = 0;
+  placement->showCmd = static_cast<UINT>(!w->visible ? SW_HIDE
+                                                     : (w->iconic ? SW_SHOWMINIMIZED
+                                                                  : SW_SHOWNORMAL));
+  placement->ptMinPosition = w->minPosition;
+  placement->ptMaxPosition = POINT{-1, -1};
+  placement->rcNormalPosition = w->normalRect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr || placement == nullptr) return FALSE;
+  if (placement->flags & WPF_SETMINPOSITION) w->minPosition = placement->ptMinPosition;
+  w->normalRect = placement->rcNormalPosition;
+  platform::moveNativeToPlace(*w);
+  ShowWindow(window, placement->showCmd);
+  return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return FALSE;
+  if (!(flags & SWP_NOZORDER)) {
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+      w->topmost = insertAfter == HWND_TOPMOST;
+      backend().setTopmost(w->native, w->topmost);
+    }
+  }
+  if (!(flags & SWP_NOMOVE)) {
+    if (w->iconic) {
+      w->minPosition = POINT{x, y};
+    } else {
+      int width = w->normalRect.right - w->normalRect.left;
+      int height = w->normalRect.bottom - w->normalRect.top;
+      w->normalRect = RECT{x, y, x + width, y + height};
+    }
+    platform::moveNativeToPlace(*w);
+  }
+  if (!(flags & SWP_NOSIZE) && !w->iconic) {
+    w->normalRect.right = w->normalRect.left + std::max(cx, 0);
+    w->normalRect.bottom = w->normalRect.top + std::max(cy, 0);
+    platform::sizeSurface(*w);
+  }
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  return SetWindowPos(window, 0, x, y, width, height, SWP_NOZORDER);
+}
+
+void GetWindowRect(HWND window, RECT* rect) {
+  if (rect == nullptr) return;
+  *rect = RECT{};
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return;
+  if (w->iconic) {
+    *rect = RECT{w->minPosition.x, w->minPosition.y, w->minPosition.x + w->surface.width,
+                 w->minPosition.y + w->surface.height};
+  } else {
+    *rect = w->normalRect;
+  }
+}
+
+void GetClientRect(HWND window, RECT* rect) {
+  if (rect == nullptr) return;
+  *rect = RECT{};
+  Window* w = windowManager().findOwn(window);
+  if (w != nullptr) *rect = RECT{0, 0, w->surface.width, w->surface.height};
+}
+
+void ClientToScreen(HWND window, POINT* point) {
+  if (point == nullptr) return;
+  RECT rect;
+  GetWindowRect(window, &rect);
+  point->x += rect.left;
+  point->y += rect.top;
+}
+
+HWND GetParent(HWND window) {
+  Window* w = windowManager().findOwn(window);
+  return w == nullptr ? 0 : w->parent;
+}
+
+HWND GetActiveWindow() { return platform::handleForNative(backend().activeWindow()); }
+
+HWND SetActiveWindow(HWND window) {
+  HWND previous = GetActiveWindow();
+  Window* w = windowManager().find(window);
+  if (w != nullptr) backend().activate(w->native);
+  return previous;
+}
+
+HWND GetFocus() { return GetActiveWindow(); }
+
+HWND SetFocus(HWND window) { return SetActiveWindow(window); }
+
+LONG GetWindowLong(HWND window, int offset) {
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return 0;
+  constexpr int kStyleOffset = -16;
+  return offset == kStyleOffset ? static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0))
+                                : 0;
+}
