@@ -1,0 +1,76 @@
+// The decoration of the active window's title: the chosen items in front of the
+// window's own title, which it gets back as soon as another window becomes active.
+//
+// Titles are read with kTitleLimit, so a title the platform has to cut loses only whole
+// UTF-8 characters. The read-back of a decorated title is compared with composedTitle
+// cut the same way; a long title is therefore never mistaken for a new title of the
+// window's own (which would put the items in front of the items again).
+#include "platform/win16.h"
+#include "state/runtime_state.h"
+#include "state/settings.h"
+#include "tick/tick.h"
+#include "tick/utf8_cut.h"
+#include "tick/value_model.h"
+
+namespace {
+
+void AdoptActiveWindow() {
+  state.titleRestored = 0;
+  SetWindowText(state.trackedWindow, state.savedTitle);
+  state.trackedWindow = state.activeWindow;
+  GetWindowText(state.trackedWindow, state.savedTitle, kTitleLimit);
+  if (!IsIconic(state.trackedWindow) && state.titleDisplayOff == 0)
+    DecorateTitle(state.trackedWindow);
+}
+
+void RefreshTrackedWindow() {
+  if (IsIconic(state.trackedWindow) || state.titleDisplayOff == 1) return;
+  GetWindowText(state.trackedWindow, state.scratchTitle, kTitleLimit);
+  const bool ownNewTitle =
+      !EqualsAsReadBack(state.composedTitle, state.scratchTitle, kTitleLimit);
+  const bool refresh = ownNewTitle || state.memPrevKB != state.memNowKB ||
+                       state.resPrevPct != state.resNowPct || state.timeNow.second == 0;
+  if (!refresh) return;
+  if (ownNewTitle) lstrcpy(state.savedTitle, state.scratchTitle);
+  DecorateTitle(state.trackedWindow);
+}
+
+}  // namespace
+
+void TitleBarStep() {
+  if (settings.alwaysOnTop == 1) return;
+  state.activeWindow = GetActiveWindow();
+  if (state.activeWindow == state.mainWindow) {
+    if (state.titleRestored == 0) {
+      SetWindowText(state.trackedWindow, state.savedTitle);
+      state.titleRestored = 1;
+    }
+    return;
+  }
+  if (state.activeWindow != state.trackedWindow) {
+    AdoptActiveWindow();
+    return;
+  }
+  RefreshTrackedWindow();
+}
+
+void DecorateTitle(HWND window) {
+  char number[16];
+  state.composedTitle[0] = '\0';
+  if (settings.showCurrentTime == 1) {
+    lstrcat(state.composedTitle, state.clockText);
+    lstrcat(state.composedTitle, " - ");
+  }
+  if (settings.showFreeResources == 1) {
+    lstrcat(state.composedTitle, IntToStr(state.resNowPct, number));
+    lstrcat(state.composedTitle, "% - ");
+  }
+  if (settings.showFreeMemory == 1) {
+    // Large figures carry their own unit letter ("8192M"); plain ones are kilobytes.
+    const bool hasUnit = FormatShortMemory(state.memNowKB, number);
+    lstrcat(state.composedTitle, number);
+    lstrcat(state.composedTitle, hasUnit ? " - " : "k - ");
+  }
+  lstrcat(state.composedTitle, state.savedTitle);
+  SetWindowText(window, state.composedTitle);
+}

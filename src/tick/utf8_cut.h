@@ -1,0 +1,9 @@
+// Where a text read with a byte limit is cut: at most limit - 1 bytes, and never inside
+// a multi-byte UTF-8 character (the cut moves back to the character's first byte).
+#pragma once
+
+// The length in bytes of text once cut for the given limit (limit >= 1).
+int Utf8CutLength(const char* text, int limit);
+
+// True when text, cut for limit, equals readBack byte for byte.
+bool EqualsAsReadBack(const char* text, const char* readBack, int limit);

@@ -1,0 +1,54 @@
+// Readings and the icon value model; see value_model.h.
+#include "tick/value_model.h"
+
+#include <cstdint>
+
+#include "platform/win16.h"
+#include "state/runtime_state.h"
+#include "state/settings.h"
+
+std::int32_t ReadFreeMemoryKB() {
+  const std::uint64_t kb = GetFreeSpace(0) >> 10;
+  return kb > static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(kb);
+}
+
+std::int16_t ReadFreeResourcesPct() {
+  const UINT percent = GetFreeSystemResources(GFSR_SYSTEMRESOURCES);
+  return static_cast<std::int16_t>(percent > 100 ? 100 : percent);
+}
+
+std::int32_t SaturatingDifference(std::int32_t a, std::int32_t b) {
+  const std::int64_t difference = static_cast<std::int64_t>(a) - b;
+  if (difference > INT32_MAX) return INT32_MAX;
+  if (difference < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(difference);
+}
+
+std::int32_t MemoryFigure() {
+  if (settings.valueDifferential == 0) return state.memNowKB;
+  return SaturatingDifference(state.memNowKB,
+                              settings.valueFromStartup == 0 ? state.memPrevKB : state.memBaseKB);
+}
+
+std::int32_t ResourceFigure() {
+  if (settings.valueDifferential == 0) return state.resNowPct;
+  const std::int16_t other = settings.valueFromStartup == 0 ? state.resPrevPct : state.resBasePct;
+  return static_cast<std::int16_t>(state.resNowPct - other);
+}
+
+bool FormatShortMemory(std::int32_t kb, char* buffer) {
+  std::int64_t magnitude = kb < 0 ? -static_cast<std::int64_t>(kb) : kb;
+  const char* unit = "";
+  if (magnitude > 99999) {
+    magnitude /= 1024;
+    unit = "M";
+    if (magnitude > 99999) {
+      magnitude /= 1024;
+      unit = "G";
+    }
+  }
+  const std::int64_t shown = kb < 0 ? -magnitude : magnitude;
+  IntToStr(static_cast<long>(shown), buffer);
+  lstrcat(buffer, unit);
+  return unit[0] != '\0';
+}
