@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -70,6 +72,13 @@ struct SndfileCloser {
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
+// Full scale is 1.0 = 32768, the inverse of libsndfile's own normalization, so that
+// 8- and 16-bit samples come back exactly.
+std::int16_t toInt16(float value) {
+  const long scaled = std::lround(static_cast<double>(value) * 32768.0);
+  return static_cast<std::int16_t>(std::clamp(scaled, -32768L, 32767L));
+}
+
 // Reads every frame as 16-bit samples, or nullopt when the stream is out of bounds.
 std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
   SndfileHandle file(raw);
@@ -83,9 +92,9 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
   // first allocation, the reading loop below is what is trusted.
   if (info.frames > maxFrames && info.frames != SF_COUNT_MAX) return std::nullopt;
 
-  // Float files are scaled to full range, not truncated to -1..1.
-  sf_command(file.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-
+  // Everything is read as normalized float and scaled here, the same way for every
+  // sample format: libsndfile's own float-to-short path would either truncate float
+  // files to -1..1 or rescale them to their peak, changing their loudness.
   PcmSound sound;
   sound.rate = info.samplerate;
   sound.channels = info.channels;
@@ -93,16 +102,15 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
   if (info.frames > 0 && info.frames <= maxFrames) {
     sound.samples.reserve(static_cast<std::size_t>(info.frames) * channels);
   }
+  std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
   sf_count_t total = 0;
   for (;;) {
     const sf_count_t want = std::min(kChunkFrames, maxFrames + 1 - total);
     if (want <= 0) return std::nullopt;  // longer than the limit
-    const std::size_t at = sound.samples.size();
-    sound.samples.resize(at + static_cast<std::size_t>(want) * channels);
-    const sf_count_t got = sf_readf_short(file.get(), sound.samples.data() + at, want);
-    const sf_count_t kept = std::max<sf_count_t>(got, 0);
-    sound.samples.resize(at + static_cast<std::size_t>(kept) * channels);
-    total += kept;
+    const sf_count_t got = std::max<sf_count_t>(sf_readf_float(file.get(), chunk.data(), want), 0);
+    const std::size_t values = static_cast<std::size_t>(got) * channels;
+    for (std::size_t i = 0; i < values; ++i) sound.samples.push_back(toInt16(chunk[i]));
+    total += got;
     if (got < want) break;
   }
   if (total == 0) return std::nullopt;  // nothing to play
