@@ -1,0 +1,55 @@
+// Fonts as the drawing layer renders them. A request (face name, height, weight, italic)
+// is matched once through fontconfig, opened once with FreeType at the pixel size the
+// height asks for, and kept for the life of the process together with every glyph it has
+// rendered. Font handles only point into this cache, so creating the same font at every
+// tick costs a short lookup and no allocation.
+//
+// Glyphs are rendered monochrome and hinted (no anti-aliasing): each pixel is either ink
+// or not, as the small TrueType text of the original desktop was drawn.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+struct FontRequest {
+  int height = 0;     // > 0: cell height (ascent + descent); < 0: em size; 0: the default size
+  int weight = 400;   // 0..1000, 0 meaning normal
+  bool italic = false;
+  char face[32] = {};  // as given, at most 31 bytes; empty means the default sans-serif face
+};
+
+struct Glyph {
+  int advance = 0;  // pen movement in pixels
+  int left = 0;     // ink box relative to the pen position on the baseline
+  int top = 0;      // rows above the baseline
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* ink = nullptr;  // width*height bytes, 1 where the glyph sets the pixel
+};
+
+class RealizedFont {
+ public:
+  struct Impl;
+  explicit RealizedFont(std::unique_ptr<Impl> impl);
+  ~RealizedFont();
+
+  int ascent() const;
+  int descent() const;
+  int cellHeight() const { return ascent() + descent(); }
+  int pixelsPerEm() const;
+  const std::string& family() const;  // the family fontconfig chose
+  const std::string& file() const;
+  // The glyph of one code point; the font's missing-glyph box when it has none.
+  const Glyph& glyph(char32_t codePoint) const;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The cached font for a request, realized on first use; null when no font can be loaded.
+const RealizedFont* realizeFont(const FontRequest& request);
+
+}  // namespace platform
