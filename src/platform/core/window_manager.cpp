@@ -76,3 +76,18 @@ std::string lowerAscii(const std::string& text) {
 }
 
 }  // namespace platform
+
+#include "platform/core/process_end.h"
+
+namespace platform {
+
+void endProgramProcess() {
+  std::vector<NativeWindow> natives;
+  for (auto& [handle, window] : windowManager().windows) {
+    if (window->own && window->native != 0) natives.push_back(window->native);
+  }
+  resetWindowManager();
+  for (NativeWindow native : natives) backend().destroyWindow(native);
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// One run of one scenario script on a fresh simulated desktop.
+//
+// Lines before `start` set the stage. `start` runs the real WinMain; from then on the
+// desktop's input hook calls back into this session whenever the program waits for
+// input, and the session runs script lines until one gives the program input (a tick, a
+// click, a command), then returns so the program runs until it is idle again. When the
+// script runs out while the program still runs, the program is ended by unwinding out of
+// WinMain, without further messages.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless_desktop.h"
+#include "sim/script_parser.h"
+
+namespace sim {
+
+struct SessionResult {
+  int passed = 0;
+  int failed = 0;
+};
+
+struct SessionOptions {
+  std::string settingsDirectory;  // the simulated settings directory, already created
+  std::string pngAtEnd;           // write the icon as a PNG here at the end, if not empty
+};
+
+class ScenarioSession {
+ public:
+  ScenarioSession(std::string scriptName, std::vector<ScriptLine> lines, SessionOptions options,
+                  std::ostream& out);
+  SessionResult run();
+
+ private:
+  // Runs lines until one gives the program input (true) or the script ends (false).
+  bool runUntilInput();
+  bool runLine(const ScriptLine& line);
+  void onProgramIdle();
+  bool tickOnce();
+  void start();
+
+  bool stageVerb(const std::vector<std::string>& w, bool* handled);
+  bool programVerb(const std::vector<std::string>& w, bool* handled);
+  void check(const std::vector<std::string>& w);
+
+  void pass();
+  void fail(const std::string& expected, const std::string& got);
+  void scriptError(const std::string& expected, const std::string& got);
+
+  std::uint64_t resolveWindow(const std::string& name, std::string* error);
+  std::uint16_t iconWindow() const;
+  std::string iniPath() const;
+
+  std::string scriptName_;
+  std::vector<ScriptLine> lines_;
+  SessionOptions options_;
+  std::ostream& out_;
+  platform::HeadlessDesktop* desktop_ = nullptr;
+  std::size_t next_ = 0;
+  int currentLine_ = 0;
+  SessionResult result_;
+  std::map<std::string, std::uint64_t> names_;
+  bool running_ = false;
+  bool exited_ = false;
+  int exitCode_ = 0;
+  int pendingTicks_ = 0;
+};
+
+}  // namespace sim
