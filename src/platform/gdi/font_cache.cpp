@@ -208,9 +208,14 @@ struct CachedFont {
 };
 
 // The library is declared first so that it outlives the faces opened with it.
+// fontconfig's own state is released last, at exit, so leak checkers see a clean heap.
 struct FontCache {
   FreeTypeLibrary library;
   std::vector<CachedFont> fonts;
+  ~FontCache() {
+    fonts.clear();
+    FcFini();
+  }
 };
 
 FontCache& fontCache() {
