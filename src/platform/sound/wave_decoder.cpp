@@ -3,7 +3,8 @@
 // by descriptor after checking it is a regular file (a FIFO or a device would block or
 // never end). Whatever the container says, decoding stops at sane limits: channel count,
 // sample rate, ten minutes of sound and a fixed memory budget. Anything beyond them, or
-// anything libsndfile refuses, is "cannot decode" (nullopt), never a crash.
+// anything libsndfile refuses, is "cannot decode" (nullopt), never a crash, and never
+// a word on stderr.
 #include "platform/sound/wave_decoder.h"
 
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/sound/quiet_stderr.h"
 
 namespace platform {
 namespace {
@@ -126,6 +129,7 @@ std::optional<PcmSound> decodeSoundImage(const void* data, std::size_t size) {
   MemoryView view{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
   SF_VIRTUAL_IO io{viewLength, viewSeek, viewRead, viewWrite, viewTell};
   SF_INFO info{};
+  QuietStderr quiet;
   SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &view);
   return readAll(file, info);
 }
@@ -143,6 +147,7 @@ std::optional<PcmSound> decodeSoundFile(const std::string& path) {
   // libsndfile does not own the descriptor, so it is closed exactly once, here, after
   // the decoder is done with it, whether the open succeeded or not.
   SF_INFO info{};
+  QuietStderr quiet;
   auto sound = readAll(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info);
   ::close(fd);
   return sound;
