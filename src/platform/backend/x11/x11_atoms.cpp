@@ -1,0 +1,32 @@
+#include "platform/backend/x11/x11_atoms.h"
+
+namespace platform {
+
+void X11Atoms::intern(Display* display) {
+  // Names in the order of the members, fetched in one round trip.
+  static const char* const names[] = {
+      "UTF8_STRING",           "COMPOUND_TEXT",
+      "WM_PROTOCOLS",          "WM_DELETE_WINDOW",
+      "WM_STATE",              "_NET_WM_NAME",
+      "_NET_WM_STATE",         "_NET_WM_STATE_ABOVE",
+      "_NET_WM_STATE_HIDDEN",  "_NET_WM_STATE_SKIP_TASKBAR",
+      "_NET_WM_STATE_SKIP_PAGER", "_NET_ACTIVE_WINDOW",
+      "_NET_SUPPORTING_WM_CHECK", "_NET_WM_WINDOW_TYPE",
+      "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DIALOG",
+      "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS",
+  };
+  constexpr int count = sizeof names / sizeof names[0];
+  static_assert(count * sizeof(Atom) == sizeof(X11Atoms));
+  Atom atoms[count];
+  XInternAtoms(display, const_cast<char**>(names), count, False, atoms);
+  Atom* members[count] = {
+      &utf8String,      &compoundText,          &wmProtocols,          &wmDeleteWindow,
+      &wmState,         &netWmName,             &netWmState,           &netWmStateAbove,
+      &netWmStateHidden, &netWmStateSkipTaskbar, &netWmStateSkipPager, &netActiveWindow,
+      &netSupportingWmCheck, &netWmWindowType,  &netWmWindowTypeUtility,
+      &netWmWindowTypeDialog, &netWmWindowTypeNormal, &motifWmHints,
+  };
+  for (int i = 0; i < count; ++i) *members[i] = atoms[i];
+}
+
+}  // namespace platform

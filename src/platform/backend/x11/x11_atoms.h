@@ -1,0 +1,31 @@
+// The atoms the backend speaks: ICCCM and EWMH names, interned once per display.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace platform {
+
+struct X11Atoms {
+  Atom utf8String;
+  Atom compoundText;
+  Atom wmProtocols;
+  Atom wmDeleteWindow;
+  Atom wmState;
+  Atom netWmName;
+  Atom netWmState;
+  Atom netWmStateAbove;
+  Atom netWmStateHidden;
+  Atom netWmStateSkipTaskbar;
+  Atom netWmStateSkipPager;
+  Atom netActiveWindow;
+  Atom netSupportingWmCheck;
+  Atom netWmWindowType;
+  Atom netWmWindowTypeUtility;
+  Atom netWmWindowTypeDialog;
+  Atom netWmWindowTypeNormal;
+  Atom motifWmHints;
+
+  void intern(Display* display);
+};
+
+}  // namespace platform

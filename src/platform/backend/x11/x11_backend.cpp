@@ -1,0 +1,85 @@
+#include "platform/backend/x11/x11_backend.h"
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/backend/x11/x11_error_trap.h"
+#include "platform/kernel/linux_readings.h"
+#include "platform/sound/audio_output.h"
+
+namespace platform {
+
+std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster poster) {
+  auto fail = [error](const char* reason) -> std::unique_ptr<X11Backend> {
+    if (error != nullptr) *error = reason;
+    return nullptr;
+  };
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return fail("DISPLAY is not set");
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return fail("no X server answers at that address");
+  int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  int depth = DefaultDepth(display, screen);
+  // Surfaces are 0x00RRGGBB words; they go to the server as they are.
+  if (visual->c_class != TrueColor || depth < 24 || visual->red_mask != 0xFF0000 ||
+      visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF) {
+    XCloseDisplay(display);
+    return fail("the default visual is not 24-bit TrueColor");
+  }
+  installQuietErrorHandler();
+  auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster)));
+  if (backend->timerFd_ < 0) return fail("cannot create a timer");
+  return backend;
+}
+
+X11Backend::X11Backend(Display* display, MessagePoster poster)
+    : display_(display),
+      screen_(DefaultScreen(display)),
+      root_(RootWindow(display, screen_)),
+      visual_(DefaultVisual(display, screen_)),
+      poster_(std::move(poster)) {
+  atoms_.intern(display_);
+  // The root tells when the active window changes; the core asks activeWindow() then.
+  XSelectInput(display_, root_, PropertyChangeMask);
+  timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+}
+
+X11Backend::~X11Backend() {
+  while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
+  if (timerFd_ >= 0) ::close(timerFd_);
+  XCloseDisplay(display_);
+}
+
+std::int64_t X11Backend::nowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 +
+         now.tv_nsec / 1'000'000;
+}
+
+std::uint64_t X11Backend::freeMemoryBytes() { return readMemAvailableBytes(); }
+
+int X11Backend::freeResourcesPercent() { return readFreeResourcesPercent(); }
+
+void X11Backend::bell() {
+  XBell(display_, 0);
+  XFlush(display_);
+}
+
+bool X11Backend::playSound(const std::string&, const PcmSound& sound) {
+  if (playOnDefaultDevice(sound)) return true;
+  bell();
+  return false;
+}
+
+void X11Backend::post(Window window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (poster_) poster_(window, message, wParam, lParam);
+}
+
+}  // namespace platform

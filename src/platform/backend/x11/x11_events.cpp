@@ -1,0 +1,156 @@
+// X events to messages, through a table from event type to handler. Events of windows
+// that are not ours (and event types without a handler) are dropped here.
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "platform/backend/x11/x11_backend.h"
+#include "platform/backend/x11/x11_error_trap.h"
+
+namespace platform {
+namespace {
+
+// Virtual-key codes of the keys the dialogs use; letters and digits are their
+// upper-case ASCII codes.
+WPARAM virtualKeyFor(KeySym key) {
+  switch (key) {
+    case XK_BackSpace: return 0x08;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return 0x09;
+    case XK_Return:
+    case XK_KP_Enter: return 0x0D;
+    case XK_Escape: return 0x1B;
+    case XK_space: return 0x20;
+    case XK_End: return 0x23;
+    case XK_Home: return 0x24;
+    case XK_Left: return 0x25;
+    case XK_Up: return 0x26;
+    case XK_Right: return 0x27;
+    case XK_Down: return 0x28;
+    case XK_Delete: return 0x2E;
+    default: break;
+  }
+  if (key >= XK_a && key <= XK_z) return static_cast<WPARAM>(key - XK_a + 'A');
+  if (key >= XK_A && key <= XK_Z) return static_cast<WPARAM>(key);
+  if (key >= XK_0 && key <= XK_9) return static_cast<WPARAM>(key);
+  return 0;
+}
+
+}  // namespace
+
+const X11Backend::EventHandler* X11Backend::eventHandlers() {
+  static const auto table = [] {
+    struct Table {
+      EventHandler handlers[LASTEvent] = {};
+    } t;
+    t.handlers[ButtonPress] = &X11Backend::onButtonPress;
+    t.handlers[ButtonRelease] = &X11Backend::onButtonRelease;
+    t.handlers[KeyPress] = &X11Backend::onKeyPress;
+    t.handlers[ClientMessage] = &X11Backend::onClientMessage;
+    t.handlers[Expose] = &X11Backend::onExpose;
+    t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
+    t.handlers[MapNotify] = &X11Backend::onMapNotify;
+    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
+    return t;
+  }();
+  return table.handlers;
+}
+
+void X11Backend::dispatchPendingEvents() {
+  const EventHandler* handlers = eventHandlers();
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type >= 0 && event.type < LASTEvent && handlers[event.type] != nullptr)
+      (this->*handlers[event.type])(event);
+  }
+}
+
+void X11Backend::onButtonPress(XEvent& event) {
+  const XButtonEvent& press = event.xbutton;
+  OwnWindow* window = own(press.window);
+  if (window == nullptr || press.button != Button1) return;
+  bool doubleClick = press.window == lastPressWindow_ && press.time - lastPressTime_ <= kDoubleClickMs;
+  // A third press starts a new pair rather than making a second double click.
+  lastPressWindow_ = doubleClick ? None : press.window;
+  lastPressTime_ = press.time;
+  if (window->kind == WindowKind::Icon) {
+    // The icon is all caption: its clicks are non-client ones, at screen positions.
+    post(press.window, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, HTCAPTION,
+         packPoint(press.x_root, press.y_root));
+  } else {
+    post(press.window, WM_LBUTTONDOWN, 0, packPoint(press.x, press.y));
+  }
+}
+
+void X11Backend::onButtonRelease(XEvent& event) {
+  const XButtonEvent& release = event.xbutton;
+  OwnWindow* window = own(release.window);
+  if (window == nullptr || release.button != Button1) return;
+  if (window->kind == WindowKind::Icon)
+    post(release.window, WM_NCLBUTTONUP, HTCAPTION, packPoint(release.x_root, release.y_root));
+  else
+    post(release.window, WM_LBUTTONUP, 0, packPoint(release.x, release.y));
+}
+
+void X11Backend::onKeyPress(XEvent& event) {
+  OwnWindow* window = own(event.xkey.window);
+  if (window == nullptr || window->kind == WindowKind::Icon) return;
+  char text[8] = {};
+  KeySym key = NoSymbol;
+  int length = XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
+  WPARAM virtualKey = virtualKeyFor(key);
+  if (virtualKey != 0) post(event.xkey.window, WM_KEYDOWN, virtualKey, 1);
+  // XLookupString gives Latin-1; one byte is one character.
+  if (length == 1) post(event.xkey.window, WM_CHAR, static_cast<unsigned char>(text[0]), 1);
+}
+
+void X11Backend::onClientMessage(XEvent& event) {
+  const XClientMessageEvent& message = event.xclient;
+  if (own(message.window) == nullptr || message.message_type != atoms_.wmProtocols ||
+      message.format != 32)
+    return;
+  if (static_cast<Atom>(message.data.l[0]) == atoms_.wmDeleteWindow)
+    post(message.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void X11Backend::onExpose(XEvent& event) {
+  OwnWindow* window = own(event.xexpose.window);
+  // The whole image goes out once the last of a series of exposures arrives.
+  if (window != nullptr && event.xexpose.count == 0) repaint(event.xexpose.window, *window);
+}
+
+void X11Backend::onConfigureNotify(XEvent& event) {
+  const XConfigureEvent& configure = event.xconfigure;
+  OwnWindow* window = own(configure.window);
+  if (window == nullptr) return;
+  // A real event is relative to the window manager's frame; its synthetic copy (ICCCM
+  // 4.1.5) is on the root.
+  if (configure.send_event) {
+    window->x = configure.x;
+    window->y = configure.y;
+    return;
+  }
+  ErrorTrap trap(display_);
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  if (XTranslateCoordinates(display_, configure.window, root_, 0, 0, &x, &y, &child) &&
+      !trap.failed()) {
+    window->x = x;
+    window->y = y;
+  }
+}
+
+void X11Backend::onMapNotify(XEvent& event) {
+  OwnWindow* window = own(event.xmap.window);
+  if (window == nullptr) return;
+  // The window manager forgets the state on every unmap; ask again now that it manages us.
+  if (window->topmost) sendAboveRequest(event.xmap.window, true);
+}
+
+void X11Backend::onPropertyNotify(XEvent&) {
+  // Only the root's properties are selected (the active window); the core polls
+  // activeWindow(), so waking up is all that is needed.
+}
+
+}  // namespace platform

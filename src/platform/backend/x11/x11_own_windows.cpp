@@ -1,0 +1,209 @@
+// The program's own top-level windows. The icon is an unframed utility window that
+// refuses input focus (WM_HINTS input=False, no WM_TAKE_FOCUS), so the window manager
+// never activates it when it is mapped or clicked; dialogs and message boxes are framed
+// dialog windows that take focus. Every window keeps its last surface's pixels, so an
+// Expose can be answered without asking the core to paint.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend/x11/x11_backend.h"
+#include "platform/backend/x11/x11_error_trap.h"
+
+namespace platform {
+namespace {
+
+// _MOTIF_WM_HINTS: flags = decorations given, decorations = none.
+constexpr long kMotifNoDecorations[5] = {2, 0, 0, 0, 0};
+
+XImage* createImage(Display* display, Visual* visual, OwnWindow& window) {
+  window.pixels.assign(static_cast<std::size_t>(window.width) * window.height, 0x00FFFFFF);
+  return XCreateImage(display, visual, 24, ZPixmap, 0,
+                      reinterpret_cast<char*>(window.pixels.data()), window.width,
+                      window.height, 32, window.width * 4);
+}
+
+void destroyImage(OwnWindow& window) {
+  if (window.image == nullptr) return;
+  window.image->data = nullptr;  // the pixels belong to the window record
+  XDestroyImage(window.image);
+  window.image = nullptr;
+}
+
+}  // namespace
+
+OwnWindow* X11Backend::own(NativeWindow window) {
+  auto found = ownWindows_.find(static_cast<Window>(window));
+  return found == ownWindows_.end() ? nullptr : &found->second;
+}
+
+POINT X11Backend::ownWindowPosition(NativeWindow window) const {
+  auto found = ownWindows_.find(static_cast<Window>(window));
+  if (found == ownWindows_.end()) return {};
+  return {found->second.x, found->second.y};
+}
+
+NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
+  OwnWindow record;
+  record.kind = kind;
+  record.width = std::clamp(width, 1, 8192);
+  record.height = std::clamp(height, 1, 8192);
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(display_, screen_);
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                          StructureNotifyMask | FocusChangeMask;
+  Window window = XCreateWindow(display_, root_, 0, 0, record.width, record.height, 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWBackPixel | CWEventMask, &attributes);
+  if (window == None) return 0;
+  bool icon = kind == WindowKind::Icon;
+
+  Atom protocols[] = {atoms_.wmDeleteWindow};
+  XSetWMProtocols(display_, window, protocols, 1);
+  XClassHint classHint{const_cast<char*>("horlogix"), const_cast<char*>("Horlogix")};
+  XSetClassHint(display_, window, &classHint);
+
+  XWMHints wmHints{};
+  wmHints.flags = InputHint | StateHint;
+  wmHints.input = icon ? False : True;
+  wmHints.initial_state = NormalState;
+  XSetWMHints(display_, window, &wmHints);
+
+  // Fixed size, and the position is the program's own (no placement by the manager).
+  XSizeHints sizeHints{};
+  sizeHints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+  sizeHints.min_width = sizeHints.max_width = record.width;
+  sizeHints.min_height = sizeHints.max_height = record.height;
+  XSetWMNormalHints(display_, window, &sizeHints);
+
+  Atom type = icon ? atoms_.netWmWindowTypeUtility
+              : (kind == WindowKind::Dialog || kind == WindowKind::MessageBox)
+                  ? atoms_.netWmWindowTypeDialog
+                  : atoms_.netWmWindowTypeNormal;
+  XChangeProperty(display_, window, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (icon) {
+    XChangeProperty(display_, window, atoms_.motifWmHints, atoms_.motifWmHints, 32,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kMotifNoDecorations), 5);
+  }
+
+  auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
+  slot->second.image = createImage(display_, visual_, slot->second);
+  XFlush(display_);
+  return window;
+}
+
+void X11Backend::destroyWindow(NativeWindow native) {
+  OwnWindow* window = own(native);
+  if (window == nullptr) return;
+  destroyImage(*window);
+  if (lastPressWindow_ == native) lastPressWindow_ = None;
+  {
+    ErrorTrap trap(display_);
+    XDestroyWindow(display_, static_cast<Window>(native));
+  }
+  ownWindows_.erase(static_cast<Window>(native));
+}
+
+void X11Backend::writeWindowState(Window window, const OwnWindow& own) {
+  Atom states[3];
+  int count = 0;
+  if (own.topmost) states[count++] = atoms_.netWmStateAbove;
+  if (own.kind == WindowKind::Icon) {
+    states[count++] = atoms_.netWmStateSkipTaskbar;
+    states[count++] = atoms_.netWmStateSkipPager;
+  }
+  XChangeProperty(display_, window, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(states), count);
+}
+
+void X11Backend::sendAboveRequest(Window window, bool above) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = atoms_.netWmState;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(atoms_.netWmStateAbove);
+  event.xclient.data.l[3] = 2;  // a request from a pager or the like: always honoured
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(display_);
+}
+
+void X11Backend::setVisible(NativeWindow native, bool visible) {
+  OwnWindow* window = own(native);
+  if (window == nullptr) return;
+  Window id = static_cast<Window>(native);
+  if (visible) {
+    // The state is read by the manager when it takes the window on; ABOVE is asked for
+    // again on MapNotify in case it was not.
+    writeWindowState(id, *window);
+    XMapRaised(display_, id);
+    XMoveWindow(display_, id, window->x, window->y);
+    window->mapped = true;
+  } else {
+    XWithdrawWindow(display_, id, screen_);
+    window->mapped = false;
+  }
+  XFlush(display_);
+}
+
+void X11Backend::setTopmost(NativeWindow native, bool topmost) {
+  OwnWindow* window = own(native);
+  if (window == nullptr) return;
+  window->topmost = topmost;
+  // The property serves a window not yet taken on by the manager, the request one it
+  // manages; a manager that was not ready for either is asked again on MapNotify.
+  writeWindowState(static_cast<Window>(native), *window);
+  if (window->mapped) sendAboveRequest(static_cast<Window>(native), topmost);
+  XFlush(display_);
+}
+
+void X11Backend::moveWindow(NativeWindow native, int x, int y) {
+  OwnWindow* window = own(native);
+  if (window == nullptr) return;
+  window->x = x;
+  window->y = y;
+  XMoveWindow(display_, static_cast<Window>(native), x, y);
+  XFlush(display_);
+}
+
+void X11Backend::present(NativeWindow native, const Surface& surface) {
+  OwnWindow* window = own(native);
+  if (window == nullptr || surface.width <= 0 || surface.height <= 0 ||
+      surface.pixels.size() < static_cast<std::size_t>(surface.width) * surface.height)
+    return;
+  Window id = static_cast<Window>(native);
+  if (surface.width != window->width || surface.height != window->height) {
+    destroyImage(*window);
+    window->width = std::min(surface.width, 8192);
+    window->height = std::min(surface.height, 8192);
+    window->image = createImage(display_, visual_, *window);
+    XSizeHints sizeHints{};
+    sizeHints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+    sizeHints.min_width = sizeHints.max_width = window->width;
+    sizeHints.min_height = sizeHints.max_height = window->height;
+    XSetWMNormalHints(display_, id, &sizeHints);
+    XResizeWindow(display_, id, window->width, window->height);
+  }
+  for (int row = 0; row < window->height; ++row) {
+    std::memcpy(&window->pixels[static_cast<std::size_t>(row) * window->width],
+                &surface.pixels[static_cast<std::size_t>(row) * surface.width],
+                static_cast<std::size_t>(window->width) * sizeof(std::uint32_t));
+  }
+  repaint(id, *window);
+}
+
+void X11Backend::repaint(Window id, OwnWindow& window) {
+  if (window.image == nullptr) return;
+  XPutImage(display_, id, DefaultGC(display_, screen_), window.image, 0, 0, 0, 0,
+            window.width, window.height);
+  XFlush(display_);
+}
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// Sleeping until input or a deadline. The timerfd runs on CLOCK_REALTIME with an
+// absolute expiry, so the wake-up stays locked to the wall clock's seconds; a clock
+// change cancels it (TFD_TIMER_CANCEL_ON_SET) and the core simply asks again.
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+
+#include "platform/backend/x11/x11_backend.h"
+
+namespace platform {
+namespace {
+
+std::int64_t realNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+void armAt(int timerFd, std::int64_t realMs) {
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(realMs / 1000);
+  spec.it_value.tv_nsec = static_cast<long>(realMs % 1000) * 1'000'000;
+  timerfd_settime(timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+}
+
+void disarm(int timerFd) {
+  itimerspec spec{};
+  timerfd_settime(timerFd, 0, &spec, nullptr);
+}
+
+}  // namespace
+
+void X11Backend::waitForInput(std::int64_t deadlineMs) {
+  if (XPending(display_) > 0) {
+    dispatchPendingEvents();
+    return;
+  }
+  int timeoutMs = -1;
+  if (deadlineMs != kNoDeadline) {
+    // Local and real time differ by the zone offset of this moment.
+    std::int64_t realNow = realNowMs();
+    std::int64_t wakeReal = wakeupForDeadline(deadlineMs) - (nowMs() - realNow);
+    if (wakeReal <= realNow) return;
+    armAt(timerFd_, wakeReal);
+  } else {
+    disarm(timerFd_);
+  }
+  XFlush(display_);
+  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {timerFd_, POLLIN, 0}};
+  if (poll(fds, 2, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  if (fds[1].revents & POLLIN) {
+    std::uint64_t expirations = 0;
+    // ECANCELED after a clock change is as good as an expiry: the core re-reads the time.
+    [[maybe_unused]] ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) dispatchPendingEvents();
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Runs the X11 backend's tests on a private Xvfb server managed by openbox.
+# Usage: run-x11-tests.sh TEST-BINARY [gtest arguments...]
+# Exits 77 (skipped) when Xvfb or openbox is not installed.
+set -u
+test_binary=$1
+shift
+
+for tool in Xvfb openbox xdotool xprop xwininfo wmctrl xterm import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed; the real-desktop tests need Xvfb, openbox, xdotool, x11-utils, wmctrl, xterm and imagemagick" >&2
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/horlogix-x11-test.XXXXXX") || exit 1
+xvfb_pid=
+openbox_pid=
+cleanup() {
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Xvfb picks a free display itself and writes its number to fd 5.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+tries=0
+while [ ! -s "$work/display" ]; do
+  tries=$((tries + 1))
+  if [ $tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+# The tests must not depend on the user's X settings or shell prompt.
+HOME=$work
+export HOME
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+tries=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  tries=$((tries + 1))
+  if [ $tries -gt 100 ]; then
+    echo "openbox did not start:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+
+TMPDIR=$work "$test_binary" "$@"

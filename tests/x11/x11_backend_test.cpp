@@ -1,0 +1,356 @@
+// The X11 backend on a real server with a real window manager (run-x11-tests.sh starts
+// Xvfb and openbox). Other programs' windows are xterms; what the backend did is read
+// back with xprop, xdotool and screenshots, never with the backend itself alone.
+// GoogleTest comes before Xlib, whose macros (None, Bool...) would break it.
+#include <gtest/gtest.h>
+
+#include "platform/backend/x11/x11_backend.h"
+
+#include <X11/XKBlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend/x11/x11_titles.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+struct Posted {
+  NativeWindow window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer;
+  size_t got;
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
+  pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string hex(NativeWindow window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(window));
+  return text;
+}
+
+std::string xprop(NativeWindow window, const char* property) {
+  return run("xprop -id " + hex(window) + " " + property + " 2>&1");
+}
+
+// The colour of one screen pixel, as ImageMagick names it ("srgb(51,102,153)").
+std::string screenPixel(int x, int y) {
+  std::string shot = testing::TempDir() + "x11-shot.png";
+  run("import -window root " + shot);
+  return run("/usr/bin/convert " + shot + " -format '%[pixel:p{" + std::to_string(x) + "," +
+             std::to_string(y) + "}]' info:");
+}
+
+class X11BackendTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    backend_ = X11Backend::open(&error, [](NativeWindow w, UINT m, WPARAM wp, LPARAM lp) {
+                 posted_.push_back({w, m, wp, lp});
+               }).release();
+    ASSERT_NE(backend_, nullptr) << error;
+    char* argv[] = {const_cast<char*>("xterm"), const_cast<char*>("-T"),
+                    const_cast<char*>("notes.txt"), const_cast<char*>("-e"),
+                    const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
+    ASSERT_EQ(posix_spawnp(&xtermPid_, "xterm", nullptr, nullptr, argv, environ), 0);
+    std::string id = run("xdotool search --sync --name '^notes\\.txt$' | head -n1");
+    xterm_ = std::stoul(id);
+    // The manager takes the window on a little after it exists.
+    ASSERT_TRUE(waitUntil([] { return xprop(xterm_, "WM_STATE").find("Normal") != std::string::npos; }));
+  }
+
+  static void TearDownTestSuite() {
+    delete backend_;
+    backend_ = nullptr;
+    if (xtermPid_ > 0) {
+      kill(xtermPid_, SIGTERM);
+      waitpid(xtermPid_, nullptr, 0);
+    }
+  }
+
+  void SetUp() override {
+    ASSERT_NE(backend_, nullptr);
+    posted_.clear();
+  }
+
+  // Runs the backend's loop for a while, as the core's GetMessage would.
+  static void pump(std::int64_t ms) {
+    std::int64_t deadline = backend_->nowMs() + ms;
+    while (backend_->nowMs() < deadline) backend_->waitForInput(deadline);
+  }
+
+  static bool waitUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 250; ++i) {
+      if (condition()) return true;
+      pump(20);
+    }
+    return condition();
+  }
+
+  static void activateXterm() {
+    run("xdotool windowactivate --sync " + std::to_string(xterm_));
+    ASSERT_TRUE(waitUntil([] { return backend_->activeWindow() == xterm_; }));
+  }
+
+  static NativeWindow showIcon(int x, int y, std::uint32_t colour) {
+    NativeWindow icon = backend_->createWindow(WindowKind::Icon, 48, 52);
+    Surface surface;
+    surface.resize(48, 52, colour);
+    backend_->moveWindow(icon, x, y);
+    backend_->setVisible(icon, true);
+    backend_->present(icon, surface);
+    EXPECT_TRUE(waitUntil([&] { return backend_->isShown(icon); }));
+    pump(100);
+    return icon;
+  }
+
+  static std::vector<UINT> postedMessages() {
+    std::vector<UINT> messages;
+    for (const Posted& p : posted_) messages.push_back(p.message);
+    return messages;
+  }
+
+  static inline X11Backend* backend_ = nullptr;
+  static inline std::vector<Posted> posted_;
+  static inline pid_t xtermPid_ = 0;
+  static inline NativeWindow xterm_ = 0;
+};
+
+TEST_F(X11BackendTest, ReadsAndWritesTheTitleOfAnotherProgramsWindow) {
+  activateXterm();
+  EXPECT_EQ(backend_->activeWindow(), xterm_);
+  EXPECT_EQ(backend_->title(xterm_), "notes.txt");
+
+  backend_->setTitle(xterm_, "15:00 - notes.txt");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"15:00 - notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"15:00 - notes.txt\"");
+  EXPECT_EQ(backend_->title(xterm_), "15:00 - notes.txt");
+
+  // Text beyond Latin-1 comes back the same through WM_NAME alone: as COMPOUND_TEXT in a
+  // UTF-8 locale, as UTF8_STRING where compound text cannot hold it.
+  const std::string utf8 = "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x98\x95";
+  struct LocaleCase {
+    const char* locale;
+    const char* encoding;
+  };
+  for (LocaleCase c : {LocaleCase{"C", "UTF8_STRING"}, LocaleCase{"C.UTF-8", "COMPOUND_TEXT"}}) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr);
+    backend_->setTitle(xterm_, utf8);
+    EXPECT_EQ(backend_->title(xterm_), utf8);
+    EXPECT_NE(xprop(xterm_, "WM_NAME").find(c.encoding), std::string::npos);
+    run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
+    EXPECT_EQ(backend_->title(xterm_), utf8) << "read through WM_NAME alone";
+  }
+  setlocale(LC_CTYPE, "C");
+  backend_->setTitle(xterm_, "notes.txt");
+}
+
+TEST_F(X11BackendTest, SeesAnotherWindowMinimizedAndActivatesItAgain) {
+  activateXterm();
+  run("xdotool windowminimize --sync " + std::to_string(xterm_));
+  EXPECT_TRUE(waitUntil([] { return backend_->isIconic(xterm_); }));
+  EXPECT_FALSE(backend_->isShown(xterm_));
+  EXPECT_TRUE(backend_->exists(xterm_));
+  // With nothing active the focus sits on the manager's own window: no active window.
+  EXPECT_TRUE(waitUntil([] { return backend_->activeWindow() == 0; }));
+
+  backend_->activate(xterm_);
+  EXPECT_TRUE(waitUntil([] { return backend_->activeWindow() == xterm_; }));
+  EXPECT_FALSE(backend_->isIconic(xterm_));
+  EXPECT_TRUE(backend_->isShown(xterm_));
+}
+
+TEST_F(X11BackendTest, IconIsUnframedTakesNoFocusAndShowsItsPixels) {
+  activateXterm();
+  NativeWindow icon = showIcon(100, 120, 0x00336699);
+  EXPECT_EQ(backend_->activeWindow(), xterm_) << "mapping the icon must not activate it";
+
+  // No frame: the window's own pixels start where it was put.
+  std::string geometry = run("xwininfo -id " + hex(icon) + " | grep -E 'Absolute upper-left'");
+  EXPECT_NE(geometry.find("X:  100"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Y:  120"), std::string::npos) << geometry;
+  std::string extents = xprop(icon, "_NET_FRAME_EXTENTS");
+  if (extents.find("=") != std::string::npos) {
+    EXPECT_NE(extents.find("= 0, 0, 0, 0"), std::string::npos) << extents;
+  }
+  EXPECT_EQ(screenPixel(110, 130), "srgb(51,102,153)");
+
+  // A click and a double click: non-client messages at screen positions, and still no
+  // focus for the icon.
+  run("xdotool mousemove 110 130 click 1");
+  pump(600);
+  run("xdotool mousemove 111 131 click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(waitUntil([] { return posted_.size() >= 6; }));
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDOWN,
+                                                 WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK, WM_NCLBUTTONUP}));
+  for (const Posted& p : posted_) {
+    EXPECT_EQ(p.window, icon);
+    EXPECT_EQ(p.wParam, HTCAPTION);
+  }
+  if (!posted_.empty()) {
+    EXPECT_EQ(posted_[0].lParam, packPoint(110, 130));
+  }
+  pump(100);
+  EXPECT_EQ(backend_->activeWindow(), xterm_) << "clicking the icon must not activate it";
+
+  // Hidden and shown again, the pixels are lost by the server and presented anew.
+  backend_->setVisible(icon, false);
+  EXPECT_TRUE(waitUntil([&] { return !backend_->isShown(icon); }));
+  backend_->setVisible(icon, true);
+  EXPECT_TRUE(waitUntil([&] { return backend_->isShown(icon); }));
+  pump(200);
+  EXPECT_EQ(screenPixel(110, 130), "srgb(51,102,153)");
+  backend_->destroyWindow(icon);
+}
+
+TEST_F(X11BackendTest, TopmostIsKeptAcrossHideAndShow) {
+  NativeWindow icon = showIcon(300, 300, 0x00FF0000);
+  backend_->setTopmost(icon, true);
+  EXPECT_TRUE(waitUntil([&] { return xprop(icon, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos; }));
+  backend_->setVisible(icon, false);
+  pump(100);
+  backend_->setVisible(icon, true);
+  EXPECT_TRUE(waitUntil([&] { return xprop(icon, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos; }));
+  backend_->setTopmost(icon, false);
+  EXPECT_TRUE(waitUntil([&] { return xprop(icon, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos; }));
+  backend_->destroyWindow(icon);
+}
+
+TEST_F(X11BackendTest, DialogTakesFocusAndAsksToCloseThroughTheSystemCommand) {
+  NativeWindow dialog = backend_->createWindow(WindowKind::Dialog, 200, 100);
+  backend_->setTitle(dialog, "Set alarm");
+  backend_->moveWindow(dialog, 400, 200);
+  backend_->setVisible(dialog, true);
+  ASSERT_TRUE(waitUntil([&] { return backend_->isShown(dialog); }));
+  backend_->activate(dialog);
+  EXPECT_TRUE(waitUntil([&] { return backend_->activeWindow() == dialog; }));
+  EXPECT_EQ(backend_->title(dialog), "Set alarm");
+
+  run("wmctrl -i -c " + hex(dialog));
+  EXPECT_TRUE(waitUntil([] { return !posted_.empty(); }));
+  ASSERT_FALSE(posted_.empty());
+  EXPECT_EQ(posted_.back().window, dialog);
+  EXPECT_EQ(posted_.back().message, WM_SYSCOMMAND);
+  EXPECT_EQ(posted_.back().wParam, SC_CLOSE);
+  EXPECT_TRUE(backend_->isShown(dialog)) << "closing is the program's decision";
+  backend_->destroyWindow(dialog);
+}
+
+TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>("xterm"), const_cast<char*>("-T"),
+                  const_cast<char*>("short-lived"), const_cast<char*>("-e"),
+                  const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
+  ASSERT_EQ(posix_spawnp(&pid, "xterm", nullptr, nullptr, argv, environ), 0);
+  NativeWindow gone = std::stoul(run("xdotool search --sync --name '^short-lived$' | head -n1"));
+  EXPECT_EQ(backend_->title(gone), "short-lived");
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(waitUntil([&] { return !backend_->exists(gone); }));
+
+  for (NativeWindow window : {gone, NativeWindow{0}, NativeWindow{0x1FFFFFFF}, ~NativeWindow{0}}) {
+    SCOPED_TRACE(hex(window));
+    EXPECT_EQ(backend_->title(window), "");
+    EXPECT_FALSE(backend_->exists(window));
+    EXPECT_FALSE(backend_->isShown(window));
+    EXPECT_FALSE(backend_->isIconic(window));
+    backend_->setTitle(window, "x");
+    backend_->activate(window);
+  }
+  EXPECT_TRUE(backend_->exists(xterm_)) << "the connection survived the errors";
+
+  // Bytes that are not UTF-8 in another program's title read as replacement characters.
+  run("xprop -id " + hex(xterm_) + " -f _NET_WM_NAME 8u -set _NET_WM_NAME notes");
+  run("printf 'a\\377b' | xargs -0 xprop -id " + hex(xterm_) + " -f WM_NAME 8s -set WM_NAME");
+  run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
+  EXPECT_EQ(backend_->title(xterm_), "a\xC3\xBF" "b") << "STRING is Latin-1";
+  backend_->setTitle(xterm_, "notes.txt");
+}
+
+TEST(TitleSanitizing, KeepsValidTextAndReplacesTheRest) {
+  struct Case {
+    std::string in;
+    std::size_t limit;
+    std::string out;
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"notes.txt", 100, "notes.txt"},
+      {"Caf\xC3\xA9 \xE2\x98\x95", 100, "Caf\xC3\xA9 \xE2\x98\x95"},
+      {std::string("ab\0cd", 5), 100, "ab"},
+      {"a\xFF" "b", 100, "a" + replacement + "b"},
+      {"\xC3", 100, replacement},                  // cut sequence
+      {"\xC0\xAF", 100, replacement + replacement},  // overlong
+      {"\xED\xA0\x80", 100, replacement + replacement + replacement},  // surrogate
+      {"Caf\xC3\xA9", 4, "Caf"},                   // never half a character
+      {"\xF0\x9F\x98\x80!", 5, "\xF0\x9F\x98\x80!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sanitizeTitle(c.in, c.limit), c.out) << c.in;
+}
+
+TEST_F(X11BackendTest, BellRingsOnTheDisplay) {
+  Display* observer = XOpenDisplay(nullptr);
+  ASSERT_NE(observer, nullptr);
+  int xkbEvent = 0;
+  ASSERT_TRUE(XkbQueryExtension(observer, nullptr, &xkbEvent, nullptr, nullptr, nullptr));
+  XkbSelectEvents(observer, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(observer, False);
+  for (int i = 0; i < 3; ++i) backend_->bell();
+  XSync(backend_->display(), False);
+  int bells = 0;
+  for (int i = 0; i < 50 && bells < 3; ++i) {
+    pump(20);
+    while (XPending(observer) > 0) {
+      XEvent event;
+      XNextEvent(observer, &event);
+      if (event.type == xkbEvent &&
+          reinterpret_cast<XkbAnyEvent*>(&event)->xkb_type == XkbBellNotify)
+        ++bells;
+    }
+  }
+  EXPECT_EQ(bells, 3);
+  XCloseDisplay(observer);
+}
+
+TEST_F(X11BackendTest, WakesAfterTheWholeSecondItWaitsFor) {
+  EXPECT_EQ(wakeupForDeadline(5000), 5000 + kSecondLagMs);
+  EXPECT_EQ(wakeupForDeadline(5250), 5250);
+  std::int64_t deadline = (backend_->nowMs() / 1000 + 1) * 1000;
+  while (backend_->nowMs() < deadline) backend_->waitForInput(deadline);
+  EXPECT_GE(backend_->nowMs(), deadline + kSecondLagMs);
+  // A deadline already past returns at once rather than sleeping.
+  backend_->waitForInput(backend_->nowMs() - 1000);
+}
+
+TEST_F(X11BackendTest, LocalTimeFollowsTheZone) {
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  std::int64_t expected = (static_cast<std::int64_t>(now) + local.tm_gmtoff) * 1000;
+  EXPECT_NEAR(static_cast<double>(backend_->nowMs()), static_cast<double>(expected), 2000.0);
+}
+
+}  // namespace
+}  // namespace platform
