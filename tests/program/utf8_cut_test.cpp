@@ -1,0 +1,45 @@
+// The cut of a text read with a byte limit, which the title step uses to recognise the
+// read-back of its own long decorated titles.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tick/utf8_cut.h"
+
+namespace {
+
+struct Case {
+  std::string text;
+  int limit;
+  int length;
+};
+
+TEST(Utf8Cut, NeverInsideACharacter) {
+  const std::string euro = "\xE2\x82\xAC";  // three bytes
+  const Case cases[] = {
+      {"", 10, 0},
+      {"abc", 10, 3},
+      {"abcdefghij", 10, 9},            // at most limit - 1 bytes
+      {"abcdefghi", 10, 9},
+      {"abcdefgh" + euro, 10, 8},       // the cut would fall after its first byte
+      {"abcdefg" + euro, 10, 7},        // ... or after its second
+      {"abcdef" + euro, 10, 9},         // it ends exactly at the limit
+      {"abcdef" + euro + "x", 10, 9},
+      {"ab\xC3\xA9", 4, 2},             // a two-byte character cut after its first byte
+      {"abc", 1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8CutLength(c.text.c_str(), c.limit), c.length) << c.text;
+}
+
+TEST(Utf8Cut, ReadBackComparison) {
+  const std::string composed = "10:00 - " + std::string(20, 'a') + "\xE2\x82\xAC";
+  // A read with limit 30 keeps 28 bytes: 29 would split the euro sign.
+  const std::string readBack = composed.substr(0, 28);
+  EXPECT_TRUE(EqualsAsReadBack(composed.c_str(), readBack.c_str(), 30));
+  EXPECT_FALSE(EqualsAsReadBack(composed.c_str(), readBack.substr(0, 27).c_str(), 30));
+  EXPECT_FALSE(EqualsAsReadBack(composed.c_str(), "10:00 - other", 30));
+  EXPECT_TRUE(EqualsAsReadBack("short", "short", 30));
+  EXPECT_FALSE(EqualsAsReadBack("short", "shorter", 30));
+}
+
+}  // namespace
