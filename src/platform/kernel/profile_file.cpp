@@ -1,0 +1,191 @@
+// Reading and atomically rewriting profile files; see profile_file.h.
+#include "platform/kernel/profile_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kCopyBytes = 64 * 1024;
+
+// Closes a descriptor at the end of its scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Sequential reads from a descriptor; a read error ends the stream and is remembered,
+// so that a write is never planned on half a file.
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(int fd) : fd_(fd) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, capacity);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return 0;
+    }
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
+
+// Opens a regular file for reading; a FIFO or device would block or never end.
+int openRegularFile(int dirFd, const char* path) {
+  const int fd = openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+bool writeAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool copyRange(int from, std::uint64_t offset, std::uint64_t length, int to, char* buffer) {
+  while (length > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyBytes));
+    const ssize_t n = pread(from, buffer, want, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // the old file shrank under us: do not write half of it
+    if (!writeAll(to, buffer, static_cast<std::size_t>(n))) return false;
+    offset += static_cast<std::uint64_t>(n);
+    length -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+// The file a write must replace: the target of a symbolic link rather than the link.
+std::string writeTarget(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      std::string resolved = real;
+      std::free(real);
+      return resolved;
+    }
+  }
+  return path;
+}
+
+bool writeNewText(int oldFd, const ProfileEdit& edit, int tempFd) {
+  std::unique_ptr<char[]> buffer(new char[kCopyBytes]);
+  for (const ProfileEdit::Piece& piece : edit.pieces) {
+    const bool ok = piece.copyLength > 0
+                        ? copyRange(oldFd, piece.copyFrom, piece.copyLength, tempFd, buffer.get())
+                        : writeAll(tempFd, piece.text.data(), piece.text.size());
+    if (!ok) return false;
+  }
+  return fsync(tempFd) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> readProfileValue(const std::string& path, const std::string& section,
+                                            const std::string& key) {
+  FileDescriptor fd(openRegularFile(AT_FDCWD, path.c_str()));
+  if (fd.get() < 0) return std::nullopt;
+  FileSource source(fd.get());
+  return findProfileValue(source, section, key);
+}
+
+bool writeProfileChange(const std::string& path, const ProfileChange& change) {
+  if (path.empty() || !isWritableProfileChange(change)) return false;
+  const std::string target = writeTarget(path);
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty()) return false;
+
+  // The directory's own lock serializes every writer of files in it.
+  FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() < 0) return false;
+  while (flock(dirFd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+
+  FileDescriptor oldFd(openRegularFile(dirFd.get(), base.c_str()));
+  struct stat oldInfo {};
+  if (oldFd.get() >= 0) {
+    if (fstat(oldFd.get(), &oldInfo) != 0) return false;
+  } else if (errno != ENOENT) {
+    return false;  // present but unreadable, or not a regular file: never replace it
+  }
+
+  ProfileEdit edit;
+  if (oldFd.get() >= 0) {
+    FileSource source(oldFd.get());
+    edit = planProfileWrite(source, change);
+    if (source.failed()) return false;
+  } else {
+    StringSource empty("");
+    edit = planProfileWrite(empty, change);
+  }
+  if (!edit.changed) return true;
+
+  std::string tempPath = dir + "/." + base + ".XXXXXX";
+  FileDescriptor tempFd(mkostemp(tempPath.data(), O_CLOEXEC));
+  if (tempFd.get() < 0) return false;
+  bool ok = true;
+  if (oldFd.get() >= 0) {
+    ok = fchmod(tempFd.get(), oldInfo.st_mode & 07777) == 0;
+    if (ok && (oldInfo.st_uid != geteuid() || oldInfo.st_gid != getegid())) {
+      // Only a privileged writer can hand the file back to its owner; others keep theirs.
+      [[maybe_unused]] const int ignored = fchown(tempFd.get(), oldInfo.st_uid, oldInfo.st_gid);
+    }
+  }
+  ok = ok && writeNewText(oldFd.get(), edit, tempFd.get());
+  ok = close(tempFd.release()) == 0 && ok;
+  ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(tempPath.c_str());
+    return false;
+  }
+  // The rename itself is made durable too; a failure here no longer endangers the file.
+  fsync(dirFd.get());
+  return true;
+}
+
+}  // namespace platform
