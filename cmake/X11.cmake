@@ -1,0 +1,10 @@
+# The real desktop: the X11 backend and the program's executable on it.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
+file(GLOB X11_BACKEND_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/../src/platform/backend/x11/*.cpp)
+add_library(horlogix_x11 STATIC ${X11_BACKEND_SOURCES})
+target_link_libraries(horlogix_x11 PUBLIC horlogix_platform PkgConfig::X11)
+
+add_executable(horlogix ${CMAKE_CURRENT_LIST_DIR}/../src/main.cpp)
+target_link_libraries(horlogix PRIVATE horlogix_program horlogix_x11)
