@@ -140,8 +140,9 @@ bool writeProfileChange(const std::string& path, const ProfileChange& change) {
   if (base.empty()) return false;
 
   // The directory's own lock serializes every writer of files in it.
+  const bool deletion = !change.key || !change.value;
   FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() < 0) return false;
+  if (dirFd.get() < 0) return deletion && errno == ENOENT;  // nothing there to delete
   while (flock(dirFd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return false;
   }

@@ -23,7 +23,8 @@ std::optional<std::string> readProfileValue(const std::string& path, const std::
 
 // Carries out the change on the file at path, creating the file when needed (its
 // directory must exist). A new file gets mode 0600; an existing one keeps its mode.
-// A deletion that finds nothing to delete leaves the file untouched and succeeds.
+// A deletion that finds nothing to delete (not even the directory) leaves everything
+// untouched and succeeds.
 bool writeProfileChange(const std::string& path, const ProfileChange& change);
 
 }  // namespace platform
