@@ -4,29 +4,15 @@
 // (counted by a replaced global operator new), which must be 0 once the font cache is warm.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
+
+#include "allocation_counter.h"
 
 #include "platform/core/surface.h"
 #include "platform/gdi/device_context.h"
 #include "platform/win16.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
 
-// GCC takes the replaced operator new for the built-in one and warns that its pointers
-// reach free(); here malloc and free are exactly the pair in use.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,14 +45,14 @@ void fillBox(platform::Surface& surface, const RECT& box) {
 
 void reportAllocations(benchmark::State& state, long before) {
   state.counters["allocs_per_iter"] = benchmark::Counter(
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+      static_cast<double>(allocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_IconPaintSequence(benchmark::State& state) {
   platform::Surface surface;
   surface.resize(48, 52, 0);
   paintIconFigures(surface, "71%", "5120");  // warms the font and glyph caches
-  long before = gAllocations.load();
+  long before = allocationCount();
   for (auto _ : state) {
     paintIconFigures(surface, "71%", "5120");
     benchmark::DoNotOptimize(surface.pixels.data());
@@ -78,7 +64,7 @@ BENCHMARK(BM_IconPaintSequence);
 void BM_FillBoxesFloor(benchmark::State& state) {
   platform::Surface surface;
   surface.resize(48, 52, 0);
-  long before = gAllocations.load();
+  long before = allocationCount();
   for (auto _ : state) {
     fillBox(surface, kUpperBox);
     fillBox(surface, kLowerBox);

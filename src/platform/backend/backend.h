@@ -47,6 +47,9 @@ class Backend {
 
   // Any window, ours or another program's.
   virtual std::string title(NativeWindow window) = 0;
+  // The same into a buffer the caller keeps, so that a title read every second need not
+  // allocate once the buffer is large enough.
+  virtual void readTitle(NativeWindow window, std::string& out) { out = title(window); }
   virtual void setTitle(NativeWindow window, const std::string& title) = 0;
   virtual bool exists(NativeWindow window) = 0;
   virtual bool isShown(NativeWindow window) = 0;

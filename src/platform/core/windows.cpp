@@ -270,9 +270,15 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 
 int GetWindowText(HWND window, LPSTR buffer, int maxCount) {
   if (buffer == nullptr || maxCount <= 0) return 0;
-  std::string title = platform::windowTitle(window);
-  std::size_t length = platform::utf8CutLength(title, static_cast<std::size_t>(maxCount - 1));
-  std::memcpy(buffer, title.data(), length);
+  // Titles are read every second: other programs' titles go through one kept buffer.
+  static std::string foreignTitle;
+  Window* w = windowManager().find(window);
+  if (w != nullptr && !w->own) backend().readTitle(w->native, foreignTitle);
+  static const std::string kNoTitle;
+  const std::string* title = &kNoTitle;
+  if (w != nullptr) title = w->own ? &w->title : &foreignTitle;
+  std::size_t length = platform::utf8CutLength(*title, static_cast<std::size_t>(maxCount - 1));
+  std::memcpy(buffer, title->data(), length);
   buffer[length] = '\0';
   return static_cast<int>(length);
 }
@@ -285,7 +291,9 @@ int GetWindowTextLength(HWND window) {
 void SetWindowText(HWND window, LPCSTR text) {
   Window* w = windowManager().find(window);
   if (w == nullptr) return;
-  std::string title = text ? text : "";
+  // Kept between calls so that retitling every second does not allocate.
+  static std::string title;
+  title.assign(text ? text : "");
   if (!w->own) {
     backend().setTitle(w->native, title);
     return;

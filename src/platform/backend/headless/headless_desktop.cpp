@@ -131,6 +131,15 @@ std::string HeadlessDesktop::title(NativeWindow window) {
   return it == windows_.end() ? std::string() : it->second.title;
 }
 
+void HeadlessDesktop::readTitle(NativeWindow window, std::string& out) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) {
+    out.clear();
+  } else {
+    out.assign(it->second.title);
+  }
+}
+
 void HeadlessDesktop::setTitle(NativeWindow window, const std::string& title) {
   auto it = windows_.find(window);
   if (it != windows_.end()) it->second.title = title;

@@ -69,6 +69,7 @@ class HeadlessDesktop : public Backend {
   void moveWindow(NativeWindow window, int x, int y) override;
   void present(NativeWindow window, const Surface& surface) override;
   std::string title(NativeWindow window) override;
+  void readTitle(NativeWindow window, std::string& out) override;
   void setTitle(NativeWindow window, const std::string& title) override;
   bool exists(NativeWindow window) override;
   bool isShown(NativeWindow window) override;
