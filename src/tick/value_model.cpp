@@ -37,18 +37,29 @@ std::int32_t ResourceFigure() {
 }
 
 bool FormatShortMemory(std::int32_t kb, char* buffer) {
-  std::int64_t magnitude = kb < 0 ? -static_cast<std::int64_t>(kb) : kb;
-  const char* unit = "";
-  if (magnitude > 99999) {
-    magnitude /= 1024;
-    unit = "M";
-    if (magnitude > 99999) {
-      magnitude /= 1024;
-      unit = "G";
-    }
+  constexpr std::int64_t kKBPerMB = 1024;
+  constexpr std::int64_t kKBPerGB = 1024 * 1024;
+  const std::int64_t magnitude = kb < 0 ? -static_cast<std::int64_t>(kb) : kb;
+  char* out = buffer;
+  if (kb < 0) *out++ = '-';
+  if (magnitude <= 99999) {
+    IntToStr(static_cast<long>(magnitude), out);
+    return false;
   }
-  const std::int64_t shown = kb < 0 ? -magnitude : magnitude;
-  IntToStr(static_cast<long>(shown), buffer);
-  lstrcat(buffer, unit);
-  return unit[0] != '\0';
+  if (magnitude < 1000 * kKBPerMB) {
+    IntToStr(static_cast<long>(magnitude / kKBPerMB), out);
+    lstrcat(out, "M");
+  } else if (magnitude < 100 * kKBPerGB) {
+    // Tenths of a gigabyte, rounded down: "32.5G".
+    const std::int64_t tenths = magnitude * 10 / kKBPerGB;
+    IntToStr(static_cast<long>(tenths / 10), out);
+    char digit[2] = {static_cast<char>('0' + tenths % 10), '\0'};
+    lstrcat(out, ".");
+    lstrcat(out, digit);
+    lstrcat(out, "G");
+  } else {
+    IntToStr(static_cast<long>(magnitude / kKBPerGB), out);
+    lstrcat(out, "G");
+  }
+  return true;
 }

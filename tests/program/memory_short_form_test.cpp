@@ -1,5 +1,6 @@
 // The short display form of memory figures: kilobytes up to five digits, then whole
-// megabytes ("M"), then whole gigabytes ("G"), the sign kept.
+// megabytes ("M"), then gigabytes with a decimal, then whole gigabytes ("G"), the sign
+// kept, never more than five characters and a sign.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -24,9 +25,13 @@ TEST(MemoryShortForm, Table) {
       {-99999, "-99999", false},
       {100000, "97M", true},  // 97.6 MB, rounded down
       {-100000, "-97M", true},
-      {8388608, "8192M", true},
-      {102399999, "99999M", true},
-      {102400000, "97G", true},  // 100000 MB
+      {1023999, "999M", true},
+      {1024000, "0.9G", true},  // 1000 MB
+      {8388608, "8.0G", true},
+      {34097152, "32.5G", true},  // 33298 MB, a machine with 32 GB free
+      {-34097152, "-32.5G", true},
+      {104857599, "99.9G", true},
+      {104857600, "100G", true},
       {INT32_MAX, "2047G", true},
       {INT32_MIN, "-2048G", true},
   };
@@ -35,7 +40,7 @@ TEST(MemoryShortForm, Table) {
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(FormatShortMemory(c.kb, buffer), c.unit) << c.kb;
     EXPECT_STREQ(buffer, c.text) << c.kb;
-    EXPECT_LE(std::strlen(buffer), 7u) << "must fit 8 bytes with its zero: " << c.kb;
+    EXPECT_LE(std::strlen(buffer), c.kb < 0 ? 6u : 5u) << "must stay short: " << c.kb;
   }
 }
 

@@ -4,7 +4,9 @@
 // program's clock goes on ticking under it. Boxes nest: a box opened by a tick that runs
 // under another box lies over it.
 #include <algorithm>
+#include <cstdint>
 
+#include "platform/core/message_box_face.h"
 #include "platform/core/message_boxes.h"
 #include "platform/core/modal_loop.h"
 #include "platform/core/own_windows.h"
@@ -21,8 +23,15 @@ struct OpenBox {
   HWND window = 0;
   std::string text;
   UINT style = 0;
+  MessageBoxFace face;
   bool done = false;
 };
+
+bool inside(const RECT& r, LPARAM lParam) {
+  int x = static_cast<std::int16_t>(lParam & 0xFFFF);
+  int y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // Boxes by window; entries live on the stack of MessageBox while the box is open.
 std::vector<OpenBox*>& openBoxes() {
@@ -59,6 +68,9 @@ LRESULT messageBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       if (box != nullptr && (wParam == IDOK || wParam == IDCANCEL)) box->done = true;
       return 0;
+    case WM_LBUTTONUP:
+      if (box != nullptr && inside(box->face.button, lParam)) box->done = true;
+      return 0;
     case WM_KEYDOWN:
       if (box != nullptr && (wParam == kVkReturn || wParam == kVkEscape || wParam == kVkSpace)) {
         box->done = true;
@@ -93,7 +105,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   box.text = text ? text : "";
   box.style = style;
   std::string title = caption ? caption : "Error";
-  RECT rect{200, 200, 200 + 320, 200 + 120};
+  box.face = platform::layoutMessageBox(box.text);
+  RECT rect{200, 200, 200 + box.face.width, 200 + box.face.height};
   box.window = platform::createOwnWindow(platform::WindowKind::MessageBox,
                                          platform::messageBoxProcedure, "#box", title,
                                          WS_POPUP | WS_CAPTION, rect, owner, 0);
@@ -104,6 +117,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   ShowWindow(box.window, SW_SHOWNORMAL);
+  platform::paintMessageBox(box.window, box.face);
   SetActiveWindow(box.window);
 
   platform::runModalLoop([&box] {
