@@ -11,7 +11,7 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 24;
-constexpr int kMinWidth = 180;
+constexpr int kMinWidth = 280;  // room for a decorated caption
 constexpr int kMaxWidth = 1600;
 constexpr int kMaxLines = 60;
 constexpr COLORREF kFace = RGB(192, 192, 192);
