@@ -183,6 +183,7 @@ void ScenarioSession::start() {
     return;
   }
   ResetProgramState();
+  platform::setTimersFail(noTimers_);
   running_ = true;
   exited_ = false;
   char commandLine[] = "";
@@ -271,6 +272,7 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
       file << w[1] << '\n';
     }
   } else if (verb == "no-timers") {
+    noTimers_ = true;
     platform::setTimersFail(true);
   } else if (verb == "wavefile") {
     char* end = nullptr;

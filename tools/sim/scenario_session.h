@@ -68,6 +68,7 @@ class ScenarioSession {
   bool exited_ = false;
   int exitCode_ = 0;
   int pendingTicks_ = 0;
+  bool noTimers_ = false;  // survives a restart of the program
 };
 
 }  // namespace sim
