@@ -43,23 +43,19 @@ Window* WindowManager::findOwn(HWND handle) {
 
 // Handles are handed out in increasing order and only reused after wrapping, so a
 // handle kept by the program after its window is gone rarely names a new window.
-HWND WindowManager::newHandle() {
+template <typename Table>
+HANDLE nextFreeHandle(HANDLE& counter, const Table& inUse) {
   for (int tries = 0; tries < kLastHandle; ++tries) {
-    HWND h = nextHandle;
-    nextHandle = (nextHandle >= kLastHandle) ? 1 : static_cast<HWND>(nextHandle + 1);
-    if (windows.find(h) == windows.end()) return h;
+    HANDLE h = counter;
+    counter = (counter >= kLastHandle) ? 1 : static_cast<HANDLE>(counter + 1);
+    if (inUse.find(h) == inUse.end()) return h;
   }
   return 0;
 }
 
-HMENU WindowManager::newMenuHandle() {
-  for (int tries = 0; tries < kLastHandle; ++tries) {
-    HMENU h = nextMenu;
-    nextMenu = (nextMenu >= kLastHandle) ? 1 : static_cast<HMENU>(nextMenu + 1);
-    if (menus.find(h) == menus.end()) return h;
-  }
-  return 0;
-}
+HWND WindowManager::newHandle() { return nextFreeHandle(nextHandle, windows); }
+
+HMENU WindowManager::newMenuHandle() { return nextFreeHandle(nextMenu, menus); }
 
 void WindowManager::forget(HWND handle) {
   auto it = windows.find(handle);
