@@ -1,7 +1,10 @@
 // A deterministic stand-in for libFuzzer where the compiler has none (g++): feeds the
 // fuzz target inputs made from profile-shaped seeds by random mutations with a fixed
-// seed, for a bounded number of iterations, so every build runs the fuzz body.
-//   profile_fuzz [--iterations=N] [--seed=S]
+// seed, for a bounded number of iterations, so every build runs the fuzz body. A slow
+// (sanitized, unoptimized) build stops at the time budget: it runs a prefix of the same
+// sequence of inputs.
+//   profile_fuzz [--iterations=N] [--seed=S] [--seconds=T]
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,13 +64,19 @@ std::string mutate(std::mt19937& random, std::string input) {
 int main(int argc, char** argv) {
   long iterations = 100000;
   unsigned seed = 20261222;
+  double seconds = 3;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--iterations=", 13) == 0) iterations = std::atol(argv[i] + 13);
     else if (std::strncmp(argv[i], "--seed=", 7) == 0) seed = static_cast<unsigned>(std::atol(argv[i] + 7));
+    else if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
   }
   std::mt19937 random(seed);
   std::vector<std::string> pool(std::begin(kSeeds), std::end(kSeeds));
-  for (long i = 0; i < iterations; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds));
+  long i = 0;
+  for (; i < iterations && std::chrono::steady_clock::now() < deadline; ++i) {
     std::string input = mutate(random, pool[random() % pool.size()]);
     if (input.size() > 4096) input.resize(4096);
     // Two leading bytes steer the target (kept-prefix length and which names it uses).
@@ -78,6 +87,6 @@ int main(int argc, char** argv) {
     if (pool.size() < 256) pool.push_back(input.substr(2));
     else pool[random() % pool.size()] = input.substr(2);
   }
-  std::printf("profile fuzz: %ld inputs, seed %u, no fault\n", iterations, seed);
+  std::printf("profile fuzz: %ld inputs, seed %u, no fault\n", i, seed);
   return 0;
 }

@@ -221,6 +221,7 @@ ProfileEdit planProfileWrite(ByteSource& oldText, const ProfileChange& change,
   std::string lineEnd;
   std::uint64_t textEnd = 0;
   bool lastLineHasFeed = true;
+  bool lastLineHasCarriageReturn = false;
 
   bool sectionFound = false;
   bool inSection = false;        // inside the first section of the name
@@ -228,6 +229,7 @@ ProfileEdit planProfileWrite(ByteSource& oldText, const ProfileChange& change,
   std::uint64_t deletedSectionStart = 0;
   std::uint64_t insertAt = 0;
   bool insertNeedsLineEnd = false;
+  bool insertAfterCarriageReturn = false;
   std::optional<ProfileLine> keyLine;  // the first line of the key, for a replacement
   std::string keyLineText;             // its bytes, when wholly kept
   std::vector<Replacement> replacements;
@@ -237,6 +239,7 @@ ProfileEdit planProfileWrite(ByteSource& oldText, const ProfileChange& change,
   while (scanner.next(line)) {
     textEnd = line.end;
     lastLineHasFeed = line.hasLineFeed;
+    lastLineHasCarriageReturn = line.hasCarriageReturn;
     if (lineEnd.empty() && line.hasLineFeed) lineEnd = line.hasCarriageReturn ? "\r\n" : "\n";
 
     if (line.kind == ProfileLineKind::Section) {
@@ -256,12 +259,14 @@ ProfileEdit planProfileWrite(ByteSource& oldText, const ProfileChange& change,
         sectionFound = true;
         insertAt = line.end;
         insertNeedsLineEnd = !line.hasLineFeed;
+        insertAfterCarriageReturn = line.hasCarriageReturn;
       }
       continue;
     }
     if (!inSection || line.kind != ProfileLineKind::Key) continue;
     insertAt = line.end;
     insertNeedsLineEnd = !line.hasLineFeed;
+    insertAfterCarriageReturn = line.hasCarriageReturn;
     if (line.nameCut || !profileNamesEqual(line.name, *change.key)) continue;
     if (deleteKey) {
       replacements.push_back({contentStart(line), line.end, {}});
@@ -272,6 +277,10 @@ ProfileEdit planProfileWrite(ByteSource& oldText, const ProfileChange& change,
   }
   if (inDeletedSection) replacements.push_back({deletedSectionStart, textEnd, {}});
   if (lineEnd.empty()) lineEnd = "\n";
+  // Ends a last line that has no line feed; a CR already there only lacks its LF.
+  auto closing = [&](bool endsInCarriageReturn) {
+    return endsInCarriageReturn ? std::string("\n") : lineEnd;
+  };
 
   ProfileEdit edit;
   if (!deleteSection && !deleteKey) {
@@ -285,10 +294,11 @@ ProfileEdit planProfileWrite(ByteSource& oldText, const ProfileChange& change,
       if (!same) replacements.push_back({contentStart(*keyLine), keyLine->end, replaced});
     } else if (sectionFound) {
       replacements.push_back(
-          {insertAt, insertAt, (insertNeedsLineEnd ? lineEnd : "") + keyValue + lineEnd});
+          {insertAt, insertAt,
+           (insertNeedsLineEnd ? closing(insertAfterCarriageReturn) : "") + keyValue + lineEnd});
     } else {
       std::string text;
-      if (textEnd > 0) text = (lastLineHasFeed ? "" : lineEnd) + lineEnd;
+      if (textEnd > 0) text = (lastLineHasFeed ? "" : closing(lastLineHasCarriageReturn)) + lineEnd;
       text += "[" + std::string(change.section) + "]" + lineEnd + keyValue + lineEnd;
       replacements.push_back({textEnd, textEnd, text});
     }
