@@ -131,13 +131,7 @@ SessionResult ScenarioSession::run() {
   while (runUntilInput()) {
     // Input lines outside a running program (a tick before start) have done their work.
   }
-  if (!options_.pngAtEnd.empty()) {
-    HWND icon = iconWindow();
-    const platform::Surface* surface = platform::windowSurface(icon);
-    if (surface == nullptr || !platform::writePng(*surface, options_.pngAtEnd)) {
-      out_ << scriptName_ << ": could not write the icon to " << options_.pngAtEnd << "\n";
-    }
-  }
+  writeIconAtEnd();
   platform::endProgramProcess();
   return result_;
 }
@@ -153,7 +147,23 @@ bool ScenarioSession::runUntilInput() {
 
 void ScenarioSession::onProgramIdle() {
   if (pendingTicks_ > 0 && tickOnce()) return;
-  if (!runUntilInput()) throw ScriptEnded{};
+  if (!runUntilInput()) {
+    writeIconAtEnd();
+    throw ScriptEnded{};
+  }
+}
+
+// The --png picture: the icon as the script leaves it, while the program still runs.
+void ScenarioSession::writeIconAtEnd() {
+  if (options_.pngAtEnd.empty() || pngWritten_) return;
+  pngWritten_ = true;
+  const platform::Surface* surface = platform::windowSurface(iconWindow());
+  if (surface == nullptr) {
+    out_ << scriptName_ << ": no icon to write to " << options_.pngAtEnd
+         << " (the program is not running at the end of the script)\n";
+  } else if (!platform::writePng(*surface, options_.pngAtEnd)) {
+    out_ << scriptName_ << ": could not write the icon to " << options_.pngAtEnd << "\n";
+  }
 }
 
 // One tick: deliver a waiting timer message, or move the clock to the next due time

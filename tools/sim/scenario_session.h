@@ -42,6 +42,7 @@ class ScenarioSession {
   void onProgramIdle();
   bool tickOnce();
   void start();
+  void writeIconAtEnd();
 
   bool stageVerb(const std::vector<std::string>& w, bool* handled);
   bool programVerb(const std::vector<std::string>& w, bool* handled);
@@ -68,6 +69,7 @@ class ScenarioSession {
   bool exited_ = false;
   int exitCode_ = 0;
   int pendingTicks_ = 0;
+  bool pngWritten_ = false;
   bool noTimers_ = false;  // survives a restart of the program
 };
 
