@@ -1,7 +1,8 @@
 // Cost of the profile calls on a settings file like the program's own (twenty keys in
 // six sections), against the floor of any read: opening, reading and closing the same
 // file. ProfileReadAgainstBareRead measures both alternately in one loop and reports
-// their ratio as the counter "ratio".
+// their ratio as the counter "ratio". A write is set against a bare atomic replacement
+// (temporary file, fsync, rename) of the same file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,6 +104,22 @@ void BM_WritePrivateProfileString(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WritePrivateProfileString)->Unit(benchmark::kMicrosecond);
+
+// The floor of any atomic replacement of the same file: write a temporary copy, fsync it
+// and rename it over the old one.
+void BM_BareAtomicReplace(benchmark::State& state) {
+  SettingsFile file;
+  const std::string temp = file.path() + ".new";
+  const std::size_t length = std::char_traits<char>::length(kSettingsText);
+  for (auto _ : state) {
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    benchmark::DoNotOptimize(write(fd, kSettingsText, length));
+    fsync(fd);
+    close(fd);
+    rename(temp.c_str(), file.path().c_str());
+  }
+}
+BENCHMARK(BM_BareAtomicReplace)->Unit(benchmark::kMicrosecond);
 
 // The program saves every key on every save; a value that is already there costs a read.
 void BM_WritePrivateProfileStringUnchanged(benchmark::State& state) {
