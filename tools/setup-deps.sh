@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
-# Used by run.sh and test.sh; safe to run again (it installs nothing the second time).
+# Installs the Debian packages the build and the tests need, only those missing; more
+# package names may be given as arguments. Used by run.sh, test.sh and fuzz.sh; safe to
+# run again (it installs nothing the second time).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libsndfile1-dev libasound2-dev alsa-utils
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox
+  "$@"
 )
 
 missing=()
