@@ -18,7 +18,7 @@ namespace platform {
 using NativeWindow = std::uint64_t;  // 0: no window
 constexpr std::int64_t kNoDeadline = -1;
 
-enum class WindowKind { Icon, Dialog, MessageBox, Control, Other };
+enum class WindowKind { Icon, Dialog, MessageBox, Control, Popup, Other };
 
 class Backend {
  public:

@@ -2,6 +2,7 @@
 // deep as the program nests); PostMessage queues. GetMessage hands out posted messages
 // first, then WM_QUIT, then a waiting timer message, and otherwise asks the backend to
 // wait for input.
+#include "platform/core/popup_menu.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_manager.h"
 
@@ -81,7 +82,6 @@ void PostQuitMessage(int exitCode) {
 }
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)lParam;
   switch (message) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
@@ -102,6 +102,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
     case WM_NCLBUTTONDBLCLK:
       if (IsIconic(window)) SendMessage(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+      return 0;
+    case WM_NCRBUTTONUP:
+      // A right click on an icon opens its system menu at the pointer (lParam is on the
+      // screen); not while a modal box has disabled the window.
+      if (IsIconic(window) && IsWindowEnabled(window)) {
+        POINT at{static_cast<std::int16_t>(lParam & 0xFFFF),
+                 static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
+        platform::trackSystemMenu(window, at);
+      }
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);
