@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/backend/x11/x11_titles.h"
+#include "platform/core/popup_menu.h"
 
 extern char** environ;
 
@@ -30,6 +32,13 @@ struct Posted {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+};
+
+struct Moved {
+  NativeWindow window;
+  int x;
+  int y;
+  bool operator==(const Moved&) const = default;
 };
 
 std::string run(const std::string& command) {
@@ -66,9 +75,13 @@ class X11BackendTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
-    backend_ = X11Backend::open(&error, [](NativeWindow w, UINT m, WPARAM wp, LPARAM lp) {
-                 posted_.push_back({w, m, wp, lp});
-               }).release();
+    backend_ = X11Backend::open(
+                   &error,
+                   [](NativeWindow w, UINT m, WPARAM wp, LPARAM lp) {
+                     posted_.push_back({w, m, wp, lp});
+                   },
+                   [](NativeWindow w, int x, int y) { moved_.push_back({w, x, y}); })
+                   .release();
     ASSERT_NE(backend_, nullptr) << error;
     char* argv[] = {const_cast<char*>("xterm"), const_cast<char*>("-T"),
                     const_cast<char*>("notes.txt"), const_cast<char*>("-e"),
@@ -92,6 +105,7 @@ class X11BackendTest : public testing::Test {
   void SetUp() override {
     ASSERT_NE(backend_, nullptr);
     posted_.clear();
+    moved_.clear();
   }
 
   // Runs the backend's loop for a while, as the core's GetMessage would.
@@ -125,14 +139,17 @@ class X11BackendTest : public testing::Test {
     return icon;
   }
 
+  // The messages posted so far, pointer movements left out.
   static std::vector<UINT> postedMessages() {
     std::vector<UINT> messages;
-    for (const Posted& p : posted_) messages.push_back(p.message);
+    for (const Posted& p : posted_)
+      if (p.message != WM_MOUSEMOVE) messages.push_back(p.message);
     return messages;
   }
 
   static inline X11Backend* backend_ = nullptr;
   static inline std::vector<Posted> posted_;
+  static inline std::vector<Moved> moved_;
   static inline pid_t xtermPid_ = 0;
   static inline NativeWindow xterm_ = 0;
 };
@@ -287,6 +304,202 @@ TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
   run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
   EXPECT_EQ(backend_->title(xterm_), "a\xC3\xBF" "b") << "STRING is Latin-1";
   backend_->setTitle(xterm_, "notes.txt");
+}
+
+// The on-screen rectangle of a window and whether the manager was bypassed, by xwininfo.
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool overrideRedirect = false;
+  bool viewable = false;
+};
+
+Geometry geometryOf(NativeWindow window) {
+  Geometry g;
+  std::string info = run("xwininfo -id " + hex(window) + " 2>/dev/null");
+  auto number = [&info](const std::string& label) {
+    std::size_t at = info.find(label);
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + label.size());
+  };
+  g.x = number("Absolute upper-left X:");
+  g.y = number("Absolute upper-left Y:");
+  g.width = number("Width:");
+  g.height = number("Height:");
+  g.overrideRedirect = info.find("Override Redirect State: yes") != std::string::npos;
+  g.viewable = info.find("Map State: IsViewable") != std::string::npos;
+  return g;
+}
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+TEST_F(X11BackendTest, APopupBypassesTheManagerAndSeesEveryPressWhileShown) {
+  activateXterm();
+  NativeWindow icon = showIcon(100, 500, 0x00336699);
+  NativeWindow popup = backend_->createWindow(WindowKind::Popup, 120, 80);
+  Surface face;
+  face.resize(120, 80, 0x00C0C0C0);
+  backend_->moveWindow(popup, 500, 300);
+  backend_->setVisible(popup, true);
+  backend_->present(popup, face);
+  // Holding the grabs, it is where input goes.
+  ASSERT_TRUE(waitUntil([&] { return backend_->activeWindow() == popup; }));
+  Geometry g = geometryOf(popup);
+  EXPECT_TRUE(g.overrideRedirect);
+  EXPECT_EQ(g.x, 500);
+  EXPECT_EQ(g.y, 300);
+  EXPECT_EQ(screenPixel(510, 310), "srgb(192,192,192)");
+
+  // Inside: a click in client coordinates; keys reach it though it never had the focus.
+  run("xdotool mousemove 530 320 click 1 key Escape");
+  ASSERT_TRUE(waitUntil([] { return postedMessages().size() >= 3; }));
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}));
+  for (const Posted& p : posted_) EXPECT_EQ(p.window, popup);
+  if (posted_.size() >= 2) {
+    EXPECT_EQ(posted_[1].lParam, packPoint(30, 20));
+  }
+
+  // Outside, on another program's window and on our own icon: each press dismisses it and
+  // no part of those clicks reaches the window under the pointer.
+  for (const std::string& where : {at(50, 50), at(110, 510)}) {
+    SCOPED_TRACE(where);
+    posted_.clear();
+    run("xdotool mousemove " + where + " click 1");
+    ASSERT_TRUE(waitUntil([] { return !postedMessages().empty(); }));
+    pump(100);
+    EXPECT_EQ(postedMessages(), (std::vector<UINT>{kPopupDismissMessage}));
+    EXPECT_EQ(posted_.back().window, popup);
+  }
+
+  // Hidden, it lets go: the icon's clicks are its own again and the activation is back.
+  backend_->setVisible(popup, false);
+  EXPECT_TRUE(waitUntil([&] { return backend_->activeWindow() == xterm_; }));
+  posted_.clear();
+  run("xdotool mousemove 110 510 click 1");
+  ASSERT_TRUE(waitUntil([] { return postedMessages().size() >= 2; }));
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}));
+  backend_->destroyWindow(popup);
+  backend_->destroyWindow(icon);
+}
+
+TEST_F(X11BackendTest, TheIconIsDraggedByTheLeftButtonAndADragIsNoClick) {
+  NativeWindow icon = showIcon(100, 400, 0x0000FF00);
+  // A right click is a non-client click too.
+  run("xdotool mousemove 110 410 click 3");
+  ASSERT_TRUE(waitUntil([] { return postedMessages().size() >= 2; }));
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_NCRBUTTONDOWN, WM_NCRBUTTONUP}));
+  if (posted_.size() >= 2) {
+    EXPECT_EQ(posted_.back().lParam, packPoint(110, 410));
+  }
+
+  posted_.clear();
+  run("xdotool mousedown 1 mousemove 112 412 mousemove 200 450 mousemove 260 500 mouseup 1");
+  ASSERT_TRUE(waitUntil([] { return !moved_.empty(); }));
+  EXPECT_EQ(moved_, (std::vector<Moved>{{icon, 250, 490}}));
+  EXPECT_TRUE(waitUntil([&] { return geometryOf(icon).x == 250 && geometryOf(icon).y == 490; }));
+  pump(100);
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_NCLBUTTONDOWN}));
+
+  // Within the threshold the press stays a click, and the icon stays where it is.
+  posted_.clear();
+  moved_.clear();
+  run("xdotool mousemove 260 500 mousedown 1 mousemove 263 503 mouseup 1");
+  ASSERT_TRUE(waitUntil([] { return postedMessages().size() >= 2; }));
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}));
+  EXPECT_TRUE(moved_.empty());
+  EXPECT_EQ(geometryOf(icon).x, 250);
+  backend_->destroyWindow(icon);
+}
+
+// The program itself: its icon's system menu is reached with a right click, and its
+// items act; Close ends the program.
+TEST_F(X11BackendTest, TheProgramsIconOpensItsSystemMenuOnARightClick) {
+  const char* binary = std::getenv("HORLOGIX_BINARY");
+  ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
+  std::string home = testing::TempDir() + "program-home";
+  std::string runtime = home + "/run";
+  mkdir(home.c_str(), 0700);
+  mkdir(runtime.c_str(), 0700);
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+  variables.push_back("XDG_CONFIG_HOME=" + home);
+  variables.push_back("XDG_RUNTIME_DIR=" + runtime);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(binary), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, binary, nullptr, nullptr, argv, envp.data()), 0);
+
+  auto programWindows = [] {
+    std::vector<NativeWindow> windows;
+    std::string list = run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null");
+    std::size_t start = 0;
+    while (start < list.size()) {
+      std::size_t end = list.find('\n', start);
+      if (end == std::string::npos) end = list.size();
+      if (end > start) windows.push_back(std::stoul(list.substr(start, end - start)));
+      start = end + 1;
+    }
+    return windows;
+  };
+  NativeWindow icon = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    auto windows = programWindows();
+    icon = windows.size() == 1 ? windows[0] : 0;
+    return icon != 0;
+  }));
+  auto findPopup = [&] {
+    for (NativeWindow w : programWindows())
+      if (w != icon && geometryOf(w).overrideRedirect) return w;
+    return NativeWindow{0};
+  };
+  auto openMenu = [&] {
+    Geometry i = geometryOf(icon);
+    run("xdotool mousemove " + at(i.x + 24, i.y + 20) + " click 3");
+    NativeWindow popup = 0;
+    EXPECT_TRUE(waitUntil([&] { return (popup = findPopup()) != 0 && geometryOf(popup).viewable; }));
+    pump(200);  // painted
+    return popup;
+  };
+  auto above = [&] { return xprop(icon, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos; };
+  ASSERT_FALSE(above());
+
+  // Rows are 20 pixels high inside a 3-pixel frame; "Always on Top" is the third.
+  NativeWindow popup = openMenu();
+  ASSERT_NE(popup, 0u);
+  Geometry p = geometryOf(popup);
+  EXPECT_GT(p.width, 100);
+  EXPECT_EQ(screenPixel(p.x + 2, p.y + 2), "srgb(192,192,192)");
+  EXPECT_EQ(screenPixel(p.x + p.width - 1, p.y + p.height - 1), "srgb(0,0,0)");
+  run("xdotool mousemove " + at(p.x + 40, p.y + 3 + 2 * 20 + 10) + " click 1");
+  EXPECT_TRUE(waitUntil(above));
+  EXPECT_TRUE(waitUntil([&] { return findPopup() == 0; }));
+
+  // Escape and a press elsewhere close it with nothing chosen.
+  for (const char* how : {"key Escape", "mousemove 600 100 click 1"}) {
+    SCOPED_TRACE(how);
+    ASSERT_NE(openMenu(), 0u);
+    run(std::string("xdotool ") + how);
+    EXPECT_TRUE(waitUntil([&] { return findPopup() == 0; }));
+    pump(300);
+    EXPECT_TRUE(above());
+    EXPECT_EQ(programWindows(), std::vector<NativeWindow>{icon}) << "no dialog opened";
+  }
+
+  // Close is the last row: the program ends.
+  popup = openMenu();
+  ASSERT_NE(popup, 0u);
+  p = geometryOf(popup);
+  run("xdotool mousemove " + at(p.x + 40, p.y + p.height - 3 - 10) + " click 1");
+  int status = -1;
+  EXPECT_TRUE(waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(TitleSanitizing, KeepsValidTextAndReplacesTheRest) {

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster poster) {
+std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster poster,
+                                             IconMover mover) {
   auto fail = [error](const char* reason) -> std::unique_ptr<X11Backend> {
     if (error != nullptr) *error = reason;
     return nullptr;
@@ -31,17 +32,18 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster p
     return fail("the default visual is not 24-bit TrueColor");
   }
   installQuietErrorHandler();
-  auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster)));
+  auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster), std::move(mover)));
   if (backend->timerFd_ < 0) return fail("cannot create a timer");
   return backend;
 }
 
-X11Backend::X11Backend(Display* display, MessagePoster poster)
+X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
     : display_(display),
       screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)),
       visual_(DefaultVisual(display, screen_)),
-      poster_(std::move(poster)) {
+      poster_(std::move(poster)),
+      mover_(std::move(mover)) {
   atoms_.intern(display_);
   // The root tells when the active window changes; the core asks activeWindow() then.
   XSelectInput(display_, root_, PropertyChangeMask);

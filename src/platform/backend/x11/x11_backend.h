@@ -3,14 +3,15 @@
 // each X event through the handler table of x11_events.cpp.
 //
 // Implemented: our own top-level windows (the icon: unframed, never focused by a map or
-// a click; dialogs and message boxes: framed, focusable), presenting their pixels with
-// XPutImage, clicks on the icon as WM_NC* messages, clicks and keys on the other windows,
-// close requests, titles of any window (UTF-8), active window, iconic state, activation,
-// the bell and the phase-locked timer wake-up.
-// Not yet: a popup system menu on the icon (button 3 is ignored), dragging the icon.
+// a click; dialogs and message boxes: framed, focusable; popups: override-redirect, with
+// the pointer and keyboard grabbed while shown), presenting their pixels with XPutImage,
+// clicks on the icon as WM_NC* messages (left and right button), dragging the icon,
+// clicks and keys on the other windows, close requests, titles of any window (UTF-8),
+// active window, iconic state, activation, the bell and the phase-locked timer wake-up.
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
-// x11_events.cpp, x11_own_windows.cpp, x11_titles.cpp, x11_desktop.cpp.
+// x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs), x11_own_windows.cpp,
+// x11_titles.cpp, x11_desktop.cpp.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -32,6 +33,9 @@ namespace platform {
 // Where the backend sends the messages input turns into (the window manager's queue in
 // the program; a recorder in tests).
 using MessagePoster = std::function<void(NativeWindow, UINT, WPARAM, LPARAM)>;
+// Where the backend says that the user dragged the icon to a new place (the top left
+// corner on the screen).
+using IconMover = std::function<void(NativeWindow, int x, int y)>;
 
 struct OwnWindow {
   WindowKind kind = WindowKind::Other;
@@ -48,7 +52,8 @@ struct OwnWindow {
 class X11Backend final : public Backend {
  public:
   // Opens the display named by $DISPLAY; null with the reason in *error when it cannot.
-  static std::unique_ptr<X11Backend> open(std::string* error, MessagePoster poster);
+  static std::unique_ptr<X11Backend> open(std::string* error, MessagePoster poster,
+                                          IconMover mover = {});
   ~X11Backend() override;
 
   std::int64_t nowMs() override;
@@ -84,18 +89,27 @@ class X11Backend final : public Backend {
   using EventHandler = void (X11Backend::*)(XEvent&);
   static const EventHandler* eventHandlers();
 
-  X11Backend(Display* display, MessagePoster poster);
+  X11Backend(Display* display, MessagePoster poster, IconMover mover);
 
   // x11_events.cpp
   void dispatchPendingEvents();
   void onButtonPress(XEvent& event);
   void onButtonRelease(XEvent& event);
+  void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+
+  // x11_pointer.cpp
+  bool popupTakesPress(const XButtonEvent& press);
+  bool popupTakesRelease(const XButtonEvent& release);
+  void grabForPopup();
+  void releasePopup(Window window);
+  void startIconPress(const XButtonEvent& press);
+  bool finishIconDrag(const XButtonEvent& release);
 
   // x11_own_windows.cpp
   OwnWindow* own(NativeWindow window);
@@ -114,10 +128,27 @@ class X11Backend final : public Backend {
   MessagePoster poster_;
   int timerFd_ = -1;
   std::unordered_map<Window, OwnWindow> ownWindows_;
+  IconMover mover_;
   // The last left press, for telling a double click.
   Window lastPressWindow_ = None;
   Time lastPressTime_ = 0;
+  // A left press on the icon that may become a drag: where in the icon it was made and
+  // where on the screen.
+  Window pressedIcon_ = None;
+  int pressX_ = 0;
+  int pressY_ = 0;
+  int pressRootX_ = 0;
+  int pressRootY_ = 0;
+  bool dragging_ = false;
+  // The shown popup, whether it holds the grabs yet, and the button whose release is
+  // dropped because its press dismissed a popup.
+  Window popup_ = None;
+  bool popupGrabbed_ = false;
+  unsigned int swallowRelease_ = 0;
 };
+
+// How far the pointer must move with the button down before a press on the icon drags it.
+constexpr int kDragThreshold = 4;
 
 // The wall-clock moment (local milliseconds) to wake up at for a deadline: a deadline on
 // a whole second wakes kSecondLagMs after it, so the reading made on waking falls inside

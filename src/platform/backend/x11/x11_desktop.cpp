@@ -53,6 +53,8 @@ bool X11Backend::isIconic(NativeWindow native) {
 }
 
 NativeWindow X11Backend::activeWindow() {
+  // A popup holding the keyboard is where input goes, though no manager knows of it.
+  if (popup_ != None && popupGrabbed_) return popup_;
   if (wmPresent()) {
     auto active = readLongProperty(display_, root_, atoms_.netActiveWindow, XA_WINDOW);
     if (active) {
@@ -84,6 +86,9 @@ NativeWindow X11Backend::activeWindow() {
 void X11Backend::activate(NativeWindow native) {
   if (!validId(native)) return;
   Window window = static_cast<Window>(native);
+  // A popup takes the keyboard by its grab; the manager would not activate it anyway.
+  OwnWindow* record = own(native);
+  if (record != nullptr && record->kind == WindowKind::Popup) return;
   if (wmPresent()) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -1,5 +1,6 @@
 // X events to messages, through a table from event type to handler. Events of windows
-// that are not ours (and event types without a handler) are dropped here.
+// that are not ours (and event types without a handler) are dropped here. The pointer's
+// events are handled in x11_pointer.cpp.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -44,6 +45,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     } t;
     t.handlers[ButtonPress] = &X11Backend::onButtonPress;
     t.handlers[ButtonRelease] = &X11Backend::onButtonRelease;
+    t.handlers[MotionNotify] = &X11Backend::onMotionNotify;
     t.handlers[KeyPress] = &X11Backend::onKeyPress;
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
@@ -63,33 +65,6 @@ void X11Backend::dispatchPendingEvents() {
     if (event.type >= 0 && event.type < LASTEvent && handlers[event.type] != nullptr)
       (this->*handlers[event.type])(event);
   }
-}
-
-void X11Backend::onButtonPress(XEvent& event) {
-  const XButtonEvent& press = event.xbutton;
-  OwnWindow* window = own(press.window);
-  if (window == nullptr || press.button != Button1) return;
-  bool doubleClick = press.window == lastPressWindow_ && press.time - lastPressTime_ <= kDoubleClickMs;
-  // A third press starts a new pair rather than making a second double click.
-  lastPressWindow_ = doubleClick ? None : press.window;
-  lastPressTime_ = press.time;
-  if (window->kind == WindowKind::Icon) {
-    // The icon is all caption: its clicks are non-client ones, at screen positions.
-    post(press.window, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, HTCAPTION,
-         packPoint(press.x_root, press.y_root));
-  } else {
-    post(press.window, WM_LBUTTONDOWN, 0, packPoint(press.x, press.y));
-  }
-}
-
-void X11Backend::onButtonRelease(XEvent& event) {
-  const XButtonEvent& release = event.xbutton;
-  OwnWindow* window = own(release.window);
-  if (window == nullptr || release.button != Button1) return;
-  if (window->kind == WindowKind::Icon)
-    post(release.window, WM_NCLBUTTONUP, HTCAPTION, packPoint(release.x_root, release.y_root));
-  else
-    post(release.window, WM_LBUTTONUP, 0, packPoint(release.x, release.y));
 }
 
 void X11Backend::onKeyPress(XEvent& event) {
@@ -144,6 +119,8 @@ void X11Backend::onConfigureNotify(XEvent& event) {
 void X11Backend::onMapNotify(XEvent& event) {
   OwnWindow* window = own(event.xmap.window);
   if (window == nullptr) return;
+  // A window can be grabbed only once it is viewable.
+  if (event.xmap.window == popup_) grabForPopup();
   // The window manager forgets the state on every unmap; ask again now that it manages us.
   if (window->topmost) sendAboveRequest(event.xmap.window, true);
 }

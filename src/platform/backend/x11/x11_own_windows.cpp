@@ -1,7 +1,8 @@
 // The program's own top-level windows. The icon is an unframed utility window that
 // refuses input focus (WM_HINTS input=False, no WM_TAKE_FOCUS), so the window manager
 // never activates it when it is mapped or clicked; dialogs and message boxes are framed
-// dialog windows that take focus. Every window keeps its last surface's pixels, so an
+// dialog windows that take focus; popups are override-redirect windows the manager
+// never sees, which hold the pointer and keyboard grabs while shown. Every window keeps its last surface's pixels, so an
 // Expose can be answered without asking the core to paint.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -51,20 +52,31 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   record.width = std::clamp(width, 1, 8192);
   record.height = std::clamp(height, 1, 8192);
 
+  bool icon = kind == WindowKind::Icon;
+  bool popup = kind == WindowKind::Popup;
   XSetWindowAttributes attributes{};
   attributes.background_pixel = WhitePixel(display_, screen_);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                           StructureNotifyMask | FocusChangeMask;
+  if (icon) attributes.event_mask |= Button1MotionMask;  // dragging
+  if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
+  // A popup is placed, raised and closed by us alone, without the window manager.
+  attributes.override_redirect = popup ? True : False;
   Window window = XCreateWindow(display_, root_, 0, 0, record.width, record.height, 0,
                                 CopyFromParent, InputOutput, CopyFromParent,
-                                CWBackPixel | CWEventMask, &attributes);
+                                CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
   if (window == None) return 0;
-  bool icon = kind == WindowKind::Icon;
+  XClassHint classHint{const_cast<char*>("horlogix"), const_cast<char*>("Horlogix")};
+  XSetClassHint(display_, window, &classHint);
+  if (popup) {
+    auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
+    slot->second.image = createImage(display_, visual_, slot->second);
+    XFlush(display_);
+    return window;
+  }
 
   Atom protocols[] = {atoms_.wmDeleteWindow};
   XSetWMProtocols(display_, window, protocols, 1);
-  XClassHint classHint{const_cast<char*>("horlogix"), const_cast<char*>("Horlogix")};
-  XSetClassHint(display_, window, &classHint);
 
   XWMHints wmHints{};
   wmHints.flags = InputHint | StateHint;
@@ -102,6 +114,8 @@ void X11Backend::destroyWindow(NativeWindow native) {
   if (window == nullptr) return;
   destroyImage(*window);
   if (lastPressWindow_ == native) lastPressWindow_ = None;
+  if (pressedIcon_ == native) pressedIcon_ = None;
+  releasePopup(static_cast<Window>(native));
   {
     ErrorTrap trap(display_);
     XDestroyWindow(display_, static_cast<Window>(native));
@@ -139,6 +153,21 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   Window id = static_cast<Window>(native);
+  if (window->kind == WindowKind::Popup) {
+    // Placed before it is mapped; the grabs follow on MapNotify, once it is viewable.
+    if (visible) {
+      XMoveWindow(display_, id, window->x, window->y);
+      XMapRaised(display_, id);
+      popup_ = id;
+      popupGrabbed_ = false;
+    } else {
+      releasePopup(id);
+      XUnmapWindow(display_, id);
+    }
+    window->mapped = visible;
+    XFlush(display_);
+    return;
+  }
   if (visible) {
     // The state is read by the manager when it takes the window on; ABOVE is asked for
     // again on MapNotify in case it was not.

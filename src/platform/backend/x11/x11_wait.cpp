@@ -40,6 +40,16 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     return;
   }
   int timeoutMs = -1;
+  // A popup whose grabs failed (another client held one) tries again shortly.
+  if (popup_ != None && !popupGrabbed_) {
+    grabForPopup();
+    if (!popupGrabbed_) timeoutMs = 20;
+    // The grab's round trip may have read events that poll would not see.
+    if (XPending(display_) > 0) {
+      dispatchPendingEvents();
+      return;
+    }
+  }
   if (deadlineMs != kNoDeadline) {
     // Local and real time differ by the zone offset of this moment.
     std::int64_t realNow = realNowMs();
