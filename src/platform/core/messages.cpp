@@ -13,8 +13,8 @@ namespace {
 // sees it (a modal box disables its owner).
 bool isUserInput(UINT message) {
   return (message >= WM_KEYDOWN && message <= WM_CHAR) ||
-         (message >= WM_LBUTTONDOWN && message <= WM_LBUTTONDBLCLK) ||
-         (message >= WM_NCLBUTTONDOWN && message <= WM_NCLBUTTONDBLCLK);
+         (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK) ||
+         (message >= WM_NCLBUTTONDOWN && message <= WM_NCRBUTTONUP);
 }
 
 }  // namespace
