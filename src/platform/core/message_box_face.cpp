@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/platform_look.h"
 #include "platform/core/surface.h"
 #include "platform/gdi/device_context.h"
 
@@ -14,20 +15,10 @@ constexpr int kButtonHeight = 24;
 constexpr int kMinWidth = 280;  // room for a decorated caption
 constexpr int kMaxWidth = 1600;
 constexpr int kMaxLines = 60;
-constexpr COLORREF kFace = RGB(192, 192, 192);
-constexpr COLORREF kDark = RGB(128, 128, 128);
-constexpr COLORREF kLight = RGB(255, 255, 255);
-constexpr COLORREF kText = RGB(0, 0, 0);
-
-HFONT boxFont() {
-  return CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
-}
-
-void fill(HDC dc, RECT rect, COLORREF colour) {
-  SetBkColor(dc, colour);
-  ExtTextOut(dc, rect.left, rect.top, ETO_OPAQUE, &rect, "", 0, nullptr);
-}
+constexpr COLORREF kFace = kFaceColour;
+constexpr COLORREF kDark = kShadowColour;
+constexpr COLORREF kLight = kHighlightColour;
+constexpr COLORREF kText = kTextColour;
 
 }  // namespace
 
@@ -45,7 +36,7 @@ MessageBoxFace layoutMessageBox(const std::string& text) {
   Surface scratch;
   scratch.resize(1, 1);
   HDC dc = openSurfaceDC(scratch, RECT{0, 0, 1, 1});
-  HFONT font = boxFont();
+  HFONT font = createPlatformFont();
   HGDIOBJ old = SelectObject(dc, font);
   int textWidth = 0;
   face.lineHeight = 16;
@@ -70,8 +61,8 @@ MessageBoxFace layoutMessageBox(const std::string& text) {
 void paintMessageBox(HWND box, const MessageBoxFace& face) {
   HDC dc = GetDC(box);
   if (dc == 0) return;
-  fill(dc, RECT{0, 0, face.width, face.height}, kFace);
-  HFONT font = boxFont();
+  fillRect(dc, RECT{0, 0, face.width, face.height}, kFace);
+  HFONT font = createPlatformFont();
   HGDIOBJ old = SelectObject(dc, font);
   SetTextColor(dc, kText);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
@@ -82,10 +73,10 @@ void paintMessageBox(HWND box, const MessageBoxFace& face) {
   }
   // The button: a raised bevel with its caption in the middle.
   const RECT& b = face.button;
-  fill(dc, RECT{b.left, b.top, b.right, b.top + 1}, kLight);
-  fill(dc, RECT{b.left, b.top, b.left + 1, b.bottom}, kLight);
-  fill(dc, RECT{b.left, b.bottom - 1, b.right, b.bottom}, kDark);
-  fill(dc, RECT{b.right - 1, b.top, b.right, b.bottom}, kDark);
+  fillRect(dc, RECT{b.left, b.top, b.right, b.top + 1}, kLight);
+  fillRect(dc, RECT{b.left, b.top, b.left + 1, b.bottom}, kLight);
+  fillRect(dc, RECT{b.left, b.bottom - 1, b.right, b.bottom}, kDark);
+  fillRect(dc, RECT{b.right - 1, b.top, b.right, b.bottom}, kDark);
   SetTextAlign(dc, TA_CENTER | TA_TOP);
   ExtTextOut(dc, (b.left + b.right) / 2, b.top + (b.bottom - b.top - face.lineHeight) / 2, 0,
              nullptr, "OK", 2, nullptr);

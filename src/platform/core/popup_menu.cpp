@@ -12,6 +12,7 @@
 
 #include "platform/core/modal_loop.h"
 #include "platform/core/own_windows.h"
+#include "platform/core/platform_look.h"
 #include "platform/core/system_menu.h"
 #include "platform/core/window_manager.h"
 #include "platform/gdi/device_context.h"
@@ -36,10 +37,10 @@ constexpr UINT kVkEscape = 0x1B;
 constexpr UINT kVkUp = 0x26;
 constexpr UINT kVkDown = 0x28;
 
-constexpr COLORREF kFace = RGB(192, 192, 192);
-constexpr COLORREF kDark = RGB(128, 128, 128);
-constexpr COLORREF kLight = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kFace = kFaceColour;
+constexpr COLORREF kDark = kShadowColour;
+constexpr COLORREF kLight = kHighlightColour;
+constexpr COLORREF kBlack = kTextColour;
 constexpr COLORREF kHotFace = RGB(0, 0, 128);
 constexpr COLORREF kHotText = RGB(255, 255, 255);
 
@@ -74,16 +75,6 @@ class CurrentPopup {
   CurrentPopup(const CurrentPopup&) = delete;
   CurrentPopup& operator=(const CurrentPopup&) = delete;
 };
-
-HFONT menuFont() {
-  return CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
-}
-
-void fill(HDC dc, RECT rect, COLORREF colour) {
-  SetBkColor(dc, colour);
-  ExtTextOut(dc, rect.left, rect.top, ETO_OPAQUE, &rect, "", 0, nullptr);
-}
 
 // "&&" stands for a plain '&'; a single '&' marks the letter after it.
 void stripMnemonic(const std::string& text, Row& row) {
@@ -126,7 +117,7 @@ void layOut(OpenPopup& popup, const Menu& menu) {
   Surface scratch;
   scratch.resize(1, 1);
   HDC dc = openSurfaceDC(scratch, RECT{0, 0, 1, 1});
-  HFONT font = menuFont();
+  HFONT font = createPlatformFont();
   HGDIOBJ old = SelectObject(dc, font);
   int widest = 0;
   int y = kFrame;
@@ -159,7 +150,7 @@ void drawCheckMark(HDC dc, int left, int middle, COLORREF colour) {
   // A tick: down to the right for three columns, then up for five, two pixels thick.
   for (int i = 0; i < 8; ++i) {
     int y = i < 3 ? middle - 1 + i : middle + 1 - (i - 2);
-    fill(dc, RECT{left + i, y, left + i + 1, y + 3}, colour);
+    fillRect(dc, RECT{left + i, y, left + i + 1, y + 3}, colour);
   }
 }
 
@@ -168,12 +159,12 @@ void paintRow(HDC dc, const OpenPopup& popup, int index) {
   const RECT& r = row.rect;
   if (row.flags & MF_SEPARATOR) {
     int middle = (r.top + r.bottom) / 2 - 1;
-    fill(dc, RECT{r.left + 1, middle, r.right - 1, middle + 1}, kDark);
-    fill(dc, RECT{r.left + 1, middle + 1, r.right - 1, middle + 2}, kLight);
+    fillRect(dc, RECT{r.left + 1, middle, r.right - 1, middle + 1}, kDark);
+    fillRect(dc, RECT{r.left + 1, middle + 1, r.right - 1, middle + 2}, kLight);
     return;
   }
   bool hot = index == popup.hot;
-  fill(dc, r, hot ? kHotFace : kFace);
+  fillRect(dc, r, hot ? kHotFace : kFace);
   COLORREF ink = !selectable(row) ? kDark : (hot ? kHotText : kBlack);
   if (row.flags & MF_CHECKED) drawCheckMark(dc, r.left + 6, (r.top + r.bottom) / 2 - 1, ink);
   int x = r.left + kTextLeft - kFrame;
@@ -188,7 +179,7 @@ void paintRow(HDC dc, const OpenPopup& popup, int index) {
     int left = x + textWidth(dc, row.label, at);
     int right = x + textWidth(dc, row.label, at + length);
     int under = top + popup.textHeight - 2;
-    fill(dc, RECT{left, under, std::max(right, left + 1), under + 1}, ink);
+    fillRect(dc, RECT{left, under, std::max(right, left + 1), under + 1}, ink);
   }
 }
 
@@ -197,15 +188,15 @@ void paint(const OpenPopup& popup) {
   if (dc == 0) return;
   int w = popup.width;
   int h = popup.height;
-  fill(dc, RECT{0, 0, w, h}, kFace);
+  fillRect(dc, RECT{0, 0, w, h}, kFace);
   // A raised frame: light on the top and left, dark and then black on the bottom and right.
-  fill(dc, RECT{0, 0, w, 1}, kLight);
-  fill(dc, RECT{0, 0, 1, h}, kLight);
-  fill(dc, RECT{0, h - 1, w, h}, kBlack);
-  fill(dc, RECT{w - 1, 0, w, h}, kBlack);
-  fill(dc, RECT{1, h - 2, w - 1, h - 1}, kDark);
-  fill(dc, RECT{w - 2, 1, w - 1, h - 1}, kDark);
-  HFONT font = menuFont();
+  fillRect(dc, RECT{0, 0, w, 1}, kLight);
+  fillRect(dc, RECT{0, 0, 1, h}, kLight);
+  fillRect(dc, RECT{0, h - 1, w, h}, kBlack);
+  fillRect(dc, RECT{w - 1, 0, w, h}, kBlack);
+  fillRect(dc, RECT{1, h - 2, w - 1, h - 1}, kDark);
+  fillRect(dc, RECT{w - 2, 1, w - 1, h - 1}, kDark);
+  HFONT font = createPlatformFont();
   HGDIOBJ old = SelectObject(dc, font);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   for (std::size_t i = 0; i < popup.rows.size(); ++i) paintRow(dc, popup, static_cast<int>(i));
