@@ -188,15 +188,16 @@ TEST_F(X11BackendTest, SeesAnotherWindowMinimizedAndActivatesItAgain) {
   activateXterm();
   run("xdotool windowminimize --sync " + std::to_string(xterm_));
   EXPECT_TRUE(waitUntil([] { return backend_->isIconic(xterm_); }));
-  EXPECT_FALSE(backend_->isShown(xterm_));
+  // The manager marks the window iconic before its unmap has gone through.
+  EXPECT_TRUE(waitUntil([] { return !backend_->isShown(xterm_); }));
   EXPECT_TRUE(backend_->exists(xterm_));
   // With nothing active the focus sits on the manager's own window: no active window.
   EXPECT_TRUE(waitUntil([] { return backend_->activeWindow() == 0; }));
 
   backend_->activate(xterm_);
   EXPECT_TRUE(waitUntil([] { return backend_->activeWindow() == xterm_; }));
-  EXPECT_FALSE(backend_->isIconic(xterm_));
-  EXPECT_TRUE(backend_->isShown(xterm_));
+  EXPECT_TRUE(waitUntil([] { return !backend_->isIconic(xterm_); }));
+  EXPECT_TRUE(waitUntil([] { return backend_->isShown(xterm_); }));
 }
 
 TEST_F(X11BackendTest, IconIsUnframedTakesNoFocusAndShowsItsPixels) {
