@@ -406,3 +406,150 @@ constexpr UINT SND_MEMORY = 0x0004;
 // Plays a file (a path) or, with SND_MEMORY, a complete WAVE image in memory; always
 // returns when the sound has ended. A null sound stops whatever plays.
 BOOL sndPlaySound(LPCSTR sound, UINT flags);
+
+// ---------------------------------------------------------------------------
+// Keyboard
+// ---------------------------------------------------------------------------
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
+
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;  // Alt
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_DELETE = 0x2E;
+
+// The state of a key as of the message being handled: the high bit set while it is
+// down.
+std::int16_t GetKeyState(int virtualKey);
+
+// ---------------------------------------------------------------------------
+// Dialog boxes and their controls
+// ---------------------------------------------------------------------------
+// Dialog templates are data. The program's resource table holds each under the type
+// "DIALOG" and its name; the entry's data points at a DLGTEMPLATE. Positions and sizes
+// are in dialog units of the platform's system font.
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_DLGFRAME = 0x00400000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD DS_MODALFRAME = 0x0080;
+
+// Buttons ("BUTTON"): the low four bits choose the kind.
+constexpr DWORD BS_PUSHBUTTON = 0x00;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x01;
+constexpr DWORD BS_CHECKBOX = 0x02;
+constexpr DWORD BS_AUTOCHECKBOX = 0x03;
+constexpr DWORD BS_RADIOBUTTON = 0x04;
+constexpr DWORD BS_GROUPBOX = 0x07;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x09;
+constexpr DWORD BS_LEFTTEXT = 0x20;
+// Edit fields ("EDIT").
+constexpr DWORD ES_LEFT = 0x00;
+constexpr DWORD ES_CENTER = 0x01;
+constexpr DWORD ES_RIGHT = 0x02;
+constexpr DWORD ES_UPPERCASE = 0x08;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+// Static controls ("STATIC"): the low four bits choose the kind.
+constexpr DWORD SS_LEFT = 0x00;
+constexpr DWORD SS_CENTER = 0x01;
+constexpr DWORD SS_ICON = 0x03;
+constexpr DWORD SS_BLACKFRAME = 0x07;
+
+struct DLGITEMTEMPLATE {
+  DWORD style;  // WS_* and the class's own style bits; WS_CHILD | WS_VISIBLE implied
+  int x, y, cx, cy;
+  int id;                 // -1: a control the program never addresses
+  const char* className;  // "BUTTON", "EDIT" or "STATIC"
+  const char* text;       // for SS_ICON the icon resource's name
+};
+
+struct DLGTEMPLATE {
+  DWORD style;  // WS_POPUP, WS_CAPTION, DS_MODALFRAME, WS_THICKFRAME
+  int x, y, cx, cy;
+  const char* caption;
+  const DLGITEMTEMPLATE* items;
+  int itemCount;
+};
+
+using DialogProcedure = BOOL (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs a modal dialog from the template of that name; returns the value given to
+// EndDialog, or -1 when the template is missing or the dialog cannot be created.
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedure procedure);
+BOOL EndDialog(HWND dialog, int result);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// Strings of the resource table: type "STRING", the id in decimal as the name.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int maxCount);
+
+// Notifications (the high word of WM_COMMAND's lParam; its low word is the control).
+constexpr UINT BN_CLICKED = 0;
+constexpr UINT EN_CHANGE = 0x0300;
+
+// Button messages and states.
+constexpr UINT BM_GETCHECK = WM_USER + 0;
+constexpr UINT BM_SETCHECK = WM_USER + 1;
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+
+// Edit-field messages. EM_GETSEL returns (end << 16) | start, in characters.
+constexpr UINT EM_GETSEL = WM_USER + 0;
+constexpr UINT EM_SETSEL = WM_USER + 1;  // lParam: start in the low word, end in the high (-1: to the end)
+constexpr UINT EM_GETMODIFY = WM_USER + 8;
+constexpr UINT EM_SETMODIFY = WM_USER + 9;
+constexpr UINT EM_LIMITTEXT = WM_USER + 21;  // wParam: the most characters, 0 for no limit
+
+// ---------------------------------------------------------------------------
+// The file-open dialog
+// ---------------------------------------------------------------------------
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+struct OPENFILENAME {
+  DWORD lStructSize = 0;
+  HWND hwndOwner = 0;
+  HINSTANCE hInstance = 0;
+  LPCSTR lpstrFilter = nullptr;  // pairs of description and pattern, ended by two zero bytes
+  LPSTR lpstrCustomFilter = nullptr;
+  DWORD nMaxCustFilter = 0;
+  DWORD nFilterIndex = 0;
+  LPSTR lpstrFile = nullptr;  // in: the name to start with; out: the full path chosen
+  DWORD nMaxFile = 0;
+  LPSTR lpstrFileTitle = nullptr;  // out: the chosen file's name without its directory
+  DWORD nMaxFileTitle = 0;
+  LPCSTR lpstrInitialDir = nullptr;
+  LPCSTR lpstrTitle = nullptr;
+  DWORD Flags = 0;
+  UINT nFileOffset = 0;
+  UINT nFileExtension = 0;
+  LPCSTR lpstrDefExt = nullptr;
+  LPARAM lCustData = 0;
+  void* lpfnHook = nullptr;
+  LPCSTR lpTemplateName = nullptr;
+};
+
+BOOL GetOpenFileName(OPENFILENAME* request);
+// The file's name without its directory; 0 on success, else the buffer size needed
+// (positive) or -1 for a name that is not a valid path.
+int GetFileTitle(LPCSTR file, LPSTR title, WORD size);
