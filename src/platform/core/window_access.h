@@ -29,6 +29,8 @@ std::string windowTitle(HWND window);
 // 0 when the id is 0. Other programs' windows get a handle on first sight.
 HWND handleForNative(std::uint64_t native);
 std::uint64_t nativeForHandle(HWND window);
+// The backend saw another program's window disappear: its handle is released.
+void nativeWindowGone(std::uint64_t native);
 // Tells the backend that the window's pixels changed.
 void presentWindow(HWND window);
 

@@ -138,6 +138,14 @@ HWND handleForNative(std::uint64_t native) {
   return handle;
 }
 
+void nativeWindowGone(std::uint64_t native) {
+  WindowManager& wm = windowManager();
+  auto it = wm.byNative.find(native);
+  if (it == wm.byNative.end()) return;
+  Window* w = wm.find(it->second);
+  if (w != nullptr && !w->own) wm.forget(w->handle);
+}
+
 std::uint64_t nativeForHandle(HWND window) {
   Window* w = windowManager().find(window);
   return w == nullptr ? 0 : w->native;
