@@ -207,12 +207,28 @@ void ScenarioSession::start() {
   platform::endProgramProcess();
 }
 
+// "$SESSION" in any word stands for the session's settings directory (the working
+// directory while the script runs), so that scripts can name the full paths the
+// program makes of relative ones.
+std::vector<std::string> ScenarioSession::substituted(const std::vector<std::string>& words) const {
+  std::vector<std::string> out = words;
+  std::error_code ignored;
+  const std::string session =
+      std::filesystem::weakly_canonical(options_.settingsDirectory, ignored).string();
+  for (std::string& word : out) {
+    for (std::size_t at = word.find("$SESSION"); at != std::string::npos;
+         at = word.find("$SESSION", at + session.size()))
+      word.replace(at, 8, session);
+  }
+  return out;
+}
+
 bool ScenarioSession::runLine(const ScriptLine& line) {
   if (!line.error.empty()) {
     scriptError(line.error, "end of line");
     return false;
   }
-  const std::vector<std::string>& w = line.words;
+  const std::vector<std::string> w = substituted(line.words);
   if (w[0] == "expect") {
     check(w);
     return false;

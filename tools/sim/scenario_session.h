@@ -39,6 +39,7 @@ class ScenarioSession {
   // Runs lines until one gives the program input (true) or the script ends (false).
   bool runUntilInput();
   bool runLine(const ScriptLine& line);
+  std::vector<std::string> substituted(const std::vector<std::string>& words) const;
   void onProgramIdle();
   bool tickOnce();
   void start();
