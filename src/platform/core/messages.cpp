@@ -2,6 +2,7 @@
 // deep as the program nests); PostMessage queues. GetMessage hands out posted messages
 // first, then WM_QUIT, then a waiting timer message, and otherwise asks the backend to
 // wait for input.
+#include "platform/core/keyboard_state.h"
 #include "platform/core/popup_menu.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_manager.h"
@@ -49,6 +50,7 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
     if (!wm.queue.empty()) {
       *msg = wm.queue.front();
       wm.queue.pop_front();
+      platform::noteKeyMessage(*msg);
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
     if (wm.quitPending) {
