@@ -28,18 +28,19 @@ SoundFileControls ControlsOf(SoundFile which) {
   return {state.pendingAlarmWavFile, IDC_ALARM_FILE, "Set Alarm Sound Filename"};
 }
 
-// The button's text, shortened to what its face shows in the dialog's font.
+// The button's text, shortened to what its face shows. The text is measured in the
+// dialog's device context, whose font is the system font that dialogs are drawn in.
 void SetButtonTitle(HWND dialog, int id, const char* title) {
   const HWND button = GetDlgItem(dialog, id);
-  RECT client;
-  GetClientRect(button, &client);
-  const int room = client.right - client.left - 2 * kButtonTextMargin;
-  const HDC dc = GetDC(button);
+  RECT face;
+  GetWindowRect(button, &face);
+  const int room = face.right - face.left - 2 * kButtonTextMargin;
+  const HDC dc = GetDC(dialog);
   char shown[kPathLimit];
   ShortenInMiddle(title, shown, sizeof shown, [dc, room](const char* text, int length) {
     return static_cast<int>(GetTextExtent(dc, text, length) & 0xFFFF) <= room;
   });
-  ReleaseDC(button, dc);
+  ReleaseDC(dialog, dc);
   SetDlgItemText(dialog, id, shown);
 }
 
