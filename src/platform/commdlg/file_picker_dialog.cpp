@@ -20,20 +20,20 @@ constexpr const char* kTitleDefault = "Open";
 
 // style, x, y, cx, cy, id, class, text
 const DLGITEMTEMPLATE kPickerItems[] = {
-    {kLabel, 6, 6, 90, 9, -1, "STATIC", "File &Name:"},
-    {WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 96, 12, kPickerNameId, "EDIT", ""},
-    {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 6, 32, 96, 70, kPickerFilesId, "LISTBOX", ""},
-    {kLabel, 110, 6, 96, 9, -1, "STATIC", "&Directories:"},
-    {kLabel, 110, 18, 96, 9, kPickerDirectoryId, "STATIC", ""},
-    {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 110, 32, 96, 70, kPickerDirectoriesId, "LISTBOX", ""},
-    {kLabel, 6, 106, 96, 9, -1, "STATIC", "List Files of &Type:"},
-    {kLabel, 6, 116, 200, 9, kPickerFilterId, "STATIC", ""},
-    {BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 214, 16, 50, 14, IDOK, "BUTTON", "OK"},
-    {BS_PUSHBUTTON | WS_TABSTOP, 214, 34, 50, 14, IDCANCEL, "BUTTON", "Cancel"},
+    {kLabel, 6, 6, 120, 9, -1, "STATIC", "File &Name:"},
+    {WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 120, 12, kPickerNameId, "EDIT", ""},
+    {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 6, 32, 120, 72, kPickerFilesId, "LISTBOX", ""},
+    {kLabel, 134, 6, 120, 9, -1, "STATIC", "&Directories:"},
+    {kLabel, 134, 18, 120, 9, kPickerDirectoryId, "STATIC", ""},
+    {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 134, 32, 120, 72, kPickerDirectoriesId, "LISTBOX", ""},
+    {kLabel, 6, 108, 120, 9, -1, "STATIC", "List Files of &Type:"},
+    {kLabel, 6, 118, 248, 9, kPickerFilterId, "STATIC", ""},
+    {BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 262, 16, 50, 14, IDOK, "BUTTON", "OK"},
+    {BS_PUSHBUTTON | WS_TABSTOP, 262, 34, 50, 14, IDCANCEL, "BUTTON", "Cancel"},
 };
 
 const DLGTEMPLATE kPickerTemplate = {
-    WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 270, 130, kTitleDefault, kPickerItems,
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME, 20, 20, 318, 132, kTitleDefault, kPickerItems,
     static_cast<int>(sizeof kPickerItems / sizeof kPickerItems[0]),
 };
 
@@ -89,8 +89,29 @@ void fillList(HWND dialog, int id, const std::vector<std::string>& items) {
   for (const std::string& item : items) SendTextMessage(list, LB_ADDSTRING, 0, item.c_str());
 }
 
+// The directory as its line shows it: a path too long loses its first parts to "...",
+// so the directory's own name stays in view.
+std::string shownDirectory(HWND dialog, const std::string& directory) {
+  RECT line;
+  GetWindowRect(GetDlgItem(dialog, kPickerDirectoryId), &line);
+  const int room = line.right - line.left;
+  const HDC dc = GetDC(dialog);
+  auto fits = [&](const std::string& text) {
+    return static_cast<int>(GetTextExtent(dc, text.c_str(), static_cast<int>(text.size())) & 0xFFFF) <= room;
+  };
+  std::string shown = directory;
+  std::size_t cut = 0;
+  while (!fits(shown)) {
+    cut = directory.find('/', cut + 1);
+    if (cut == std::string::npos) break;  // the last part alone is too long: it is clipped
+    shown = "..." + directory.substr(cut);
+  }
+  ReleaseDC(dialog, dc);
+  return shown;
+}
+
 void showModel(HWND dialog, const PickerModel& model) {
-  SetDlgItemText(dialog, kPickerDirectoryId, model.directory().c_str());
+  SetDlgItemText(dialog, kPickerDirectoryId, shownDirectory(dialog, model.directory()).c_str());
   fillList(dialog, kPickerFilesId, model.listing().files);
   fillList(dialog, kPickerDirectoriesId, model.listing().directories);
 }
