@@ -57,6 +57,12 @@ class Backend {
   virtual NativeWindow activeWindow() = 0;
   virtual void activate(NativeWindow window) = 0;  // 0: no window active
 
+  // The size of the screen in pixels, for placing boxes in its middle.
+  virtual void screenSize(int* width, int* height) {
+    *width = 1024;
+    *height = 768;
+  }
+
   // The display's bell.
   virtual void bell() = 0;
   // Plays a decoded sound to its end. `label` names it for a record ("BANG", a path,
