@@ -154,17 +154,47 @@ class X11BackendTest : public testing::Test {
   static inline NativeWindow xterm_ = 0;
 };
 
+// Our record on a retitled window, as xprop shows it ("" when there is none).
+std::string record(NativeWindow window) {
+  std::string out;
+  for (const char* property :
+       {"_HORLOGIX_OWN_NET_WM_NAME", "_HORLOGIX_OWN_WM_NAME", "_HORLOGIX_WRITTEN_TITLE"}) {
+    std::string line = xprop(window, property);
+    if (line.find("not found") == std::string::npos) out += line + "\n";
+  }
+  return out;
+}
+
 TEST_F(X11BackendTest, ReadsAndWritesTheTitleOfAnotherProgramsWindow) {
   activateXterm();
   EXPECT_EQ(backend_->activeWindow(), xterm_);
   EXPECT_EQ(backend_->title(xterm_), "notes.txt");
 
+  // xterm knows only WM_NAME: it gets no _NET_WM_NAME from us, and gets back exactly
+  // what it had.
   backend_->setTitle(xterm_, "15:00 - notes.txt");
   EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"15:00 - notes.txt\"");
-  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"15:00 - notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME:  not found.");
   EXPECT_EQ(backend_->title(xterm_), "15:00 - notes.txt");
+  EXPECT_NE(record(xterm_), "");
+  backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME:  not found.");
+  EXPECT_EQ(record(xterm_), "") << "no record once the title is back";
 
-  // Text beyond Latin-1 comes back the same through WM_NAME alone: as COMPOUND_TEXT in a
+  // A client with both gets both, and both back.
+  run("xprop -id " + hex(xterm_) + " -f _NET_WM_NAME 8u -set _NET_WM_NAME notes.txt");
+  pump(50);
+  backend_->setTitle(xterm_, "15:01 - notes.txt");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"15:01 - notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"15:01 - notes.txt\"");
+  backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"notes.txt\"");
+  EXPECT_EQ(record(xterm_), "");
+  run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
+  pump(50);
+
+  // Text beyond Latin-1 comes back the same through WM_NAME: as COMPOUND_TEXT in a
   // UTF-8 locale, as UTF8_STRING where compound text cannot hold it.
   const std::string utf8 = "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x98\x95";
   struct LocaleCase {
@@ -174,14 +204,13 @@ TEST_F(X11BackendTest, ReadsAndWritesTheTitleOfAnotherProgramsWindow) {
   for (LocaleCase c : {LocaleCase{"C", "UTF8_STRING"}, LocaleCase{"C.UTF-8", "COMPOUND_TEXT"}}) {
     SCOPED_TRACE(c.locale);
     ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr);
-    backend_->setTitle(xterm_, utf8);
-    EXPECT_EQ(backend_->title(xterm_), utf8);
+    backend_->setTitle(xterm_, utf8 + c.locale);
+    EXPECT_EQ(backend_->title(xterm_), utf8 + c.locale);
     EXPECT_NE(xprop(xterm_, "WM_NAME").find(c.encoding), std::string::npos);
-    run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
-    EXPECT_EQ(backend_->title(xterm_), utf8) << "read through WM_NAME alone";
   }
   setlocale(LC_CTYPE, "C");
   backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"notes.txt\"");
 }
 
 TEST_F(X11BackendTest, SeesAnotherWindowMinimizedAndActivatesItAgain) {
@@ -303,6 +332,7 @@ TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
   run("xprop -id " + hex(xterm_) + " -f _NET_WM_NAME 8u -set _NET_WM_NAME notes");
   run("printf 'a\\377b' | xargs -0 xprop -id " + hex(xterm_) + " -f WM_NAME 8s -set WM_NAME");
   run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
+  pump(50);  // the changes reach us as events
   EXPECT_EQ(backend_->title(xterm_), "a\xC3\xBF" "b") << "STRING is Latin-1";
   backend_->setTitle(xterm_, "notes.txt");
 }
