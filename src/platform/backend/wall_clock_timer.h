@@ -8,6 +8,14 @@
 
 namespace platform {
 
+// The wall-clock moment (local milliseconds) to wake up at for a deadline: a deadline on
+// a whole second wakes kSecondLagMs after it, so the reading made on waking falls inside
+// that second whatever the clock's jitter.
+constexpr std::int64_t kSecondLagMs = 30;
+constexpr std::int64_t wakeupForDeadline(std::int64_t deadlineMs) {
+  return deadlineMs % 1000 == 0 ? deadlineMs + kSecondLagMs : deadlineMs;
+}
+
 // How far the clock may go back before the timer stops waiting for the seconds it has
 // already read and starts over on the new time.
 constexpr std::int64_t kClockStepBackHoldMs = 2000;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/wall_clock_timer.h"
 #include "platform/backend/x11/x11_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
 #include "platform/win16.h"
@@ -260,14 +261,6 @@ constexpr int kMoveKeyStep = 8;
 
 // How far the pointer must move with the button down before a press on the icon drags it.
 constexpr int kDragThreshold = 4;
-
-// The wall-clock moment (local milliseconds) to wake up at for a deadline: a deadline on
-// a whole second wakes kSecondLagMs after it, so the reading made on waking falls inside
-// that second whatever the clock's jitter.
-constexpr std::int64_t kSecondLagMs = 30;
-constexpr std::int64_t wakeupForDeadline(std::int64_t deadlineMs) {
-  return deadlineMs % 1000 == 0 ? deadlineMs + kSecondLagMs : deadlineMs;
-}
 
 // Milliseconds between two presses that still make a double click.
 constexpr Time kDoubleClickMs = 500;

@@ -210,8 +210,7 @@ bool X11Backend::moveTakesEvent(XEvent& event) {
                  event.xmotion.y_root - moveOffsetY_);
       return true;
     case ButtonPress:
-      moveWindow(movingIcon_, event.xbutton.x_root - moveOffsetX_,
-                 event.xbutton.y_root - moveOffsetY_);
+      // Dropped where it is: it has followed every move of the pointer.
       swallowRelease_ = event.xbutton.button;  // the drop's release is no click
       endIconMove(true);
       return true;

@@ -40,7 +40,7 @@ std::optional<std::vector<unsigned long>> readLongProperty(Display* display, Win
                                                            Atom property, Atom type) {
   Fetched raw;
   if (fetch(display, window, property, type, 1024, raw) != Success || raw.type == None ||
-      raw.type != type || raw.format != 32)
+      (type != AnyPropertyType && raw.type != type) || raw.format != 32)
     return std::nullopt;
   // Xlib hands 32-bit items over as longs.
   const unsigned long* items = reinterpret_cast<const unsigned long*>(raw.data);

@@ -23,7 +23,8 @@ struct RawProperty {
 // maxBytes of them.
 std::optional<std::string> readByteProperty(Display* display, Window window, Atom property,
                                             Atom type, long maxBytes = 64 * 1024);
-// The items of a 32-bit property (CARDINAL, WINDOW, ATOM...).
+// The items of a 32-bit property of the given type (CARDINAL, WINDOW, ATOM...; any with
+// AnyPropertyType).
 std::optional<std::vector<unsigned long>> readLongProperty(Display* display, Window window,
                                                            Atom property, Atom type);
 // Any 8-bit property, with its type; *gone is set when the window does not exist.

@@ -115,7 +115,8 @@ Window X11Backend::checkWindow() {
 
 Window X11Backend::rawActiveWindow() {
   if (activeKnown_) return activeRaw_;
-  auto active = readLongProperty(display_, root_, atoms_.netActiveWindow, XA_WINDOW);
+  // Read whatever its type: some tools write it as CARDINAL.
+  auto active = readLongProperty(display_, root_, atoms_.netActiveWindow, AnyPropertyType);
   activeSet_ = active.has_value();
   activeRaw_ = active && !active->empty() ? (*active)[0] : 0;
   activeKnown_ = true;
