@@ -4,6 +4,7 @@
 // wait for input.
 #include "platform/core/keyboard_state.h"
 #include "platform/core/popup_menu.h"
+#include "platform/core/window_access.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_manager.h"
 
@@ -98,6 +99,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case SC_MINIMIZE:
           ShowWindow(window, SW_MINIMIZE);
+          return 0;
+        case SC_MOVE:
+          if (IsIconic(window) && IsWindowVisible(window))
+            backend().startIconMove(platform::nativeForHandle(window));
           return 0;
         default:
           return 0;

@@ -41,14 +41,14 @@ void Painter::pixel(int x, int y, std::uint32_t p) {
   }
 }
 
-void Painter::dottedFrame(RECT r) {
+void Painter::dottedFrame(RECT r, std::uint32_t p) {
   for (int x = r.left; x < r.right; x += 2) {
-    pixel(x, r.top, kBlackPixel);
-    pixel(x, r.bottom - 1, kBlackPixel);
+    pixel(x, r.top, p);
+    pixel(x, r.bottom - 1, p);
   }
   for (int y = r.top; y < r.bottom; y += 2) {
-    pixel(r.left, y, kBlackPixel);
-    pixel(r.right - 1, y, kBlackPixel);
+    pixel(r.left, y, p);
+    pixel(r.right - 1, y, p);
   }
 }
 

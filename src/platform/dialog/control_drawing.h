@@ -30,7 +30,7 @@ class Painter {
   void frame(RECT r, std::uint32_t pixel);  // a one-pixel outline just inside r
   // Light top and left lines, dark bottom and right lines, one pixel each, inside r.
   void bevel(RECT r, std::uint32_t light, std::uint32_t dark);
-  void dottedFrame(RECT r);  // the focus rectangle: every other pixel black
+  void dottedFrame(RECT r, std::uint32_t pixel = kBlackPixel);  // the focus rectangle: every other pixel
   void pixel(int x, int y, std::uint32_t pixel);
   void fillCircle(int cx2, int cy2, int radius2, std::uint32_t pixel);  // centre and radius doubled
 

@@ -276,9 +276,11 @@ OpenDialog* dialogOfMessage(const MSG& msg) {
   return nullptr;
 }
 
+}  // namespace
+
 // The dialog manager's look at a message before it is dispatched: true when it is done
 // with it.
-bool preTranslate(const MSG& msg) {
+bool translateDialogMessage(const MSG& msg) {
   OpenDialog* dialog = dialogOfMessage(msg);
   if (dialog == nullptr) return false;
   if (isUserInput(msg.message) && !IsWindowEnabled(dialog->window)) return true;
@@ -288,6 +290,8 @@ bool preTranslate(const MSG& msg) {
   }
   return false;
 }
+
+namespace {
 
 HWND firstTabStop(OpenDialog& dialog) {
   for (auto& c : dialog.controls) {
@@ -418,7 +422,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
         PostQuitMessage(msg.wParam);
         break;
       }
-      if (preTranslate(msg)) continue;
+      if (translateDialogMessage(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }

@@ -18,6 +18,11 @@ HWND dialogControl(HWND dialog, int id);
 RECT dialogControlRect(HWND control);
 // The control with the focus in that dialog; 0 when none has it.
 HWND dialogFocus(HWND dialog);
+// What every dialog loop does with a message before it dispatches it: the dialog keyboard,
+// and dropping input to a disabled dialog. True when the message is dealt with.
+bool translateDialogMessage(const MSG& msg);
+// Hands the open dialogs' changed pixels to the backend.
+void presentDirtyDialogs();
 // Moves the focus as Tab does (an edit field gets its whole text selected).
 void focusAsTab(HWND control);
 

@@ -102,7 +102,7 @@ void paintListBox(Control& c, bool focused) {
     if (selected) items.fill(line, kSelectionPixel);
     std::uint32_t ink = !enabled ? kGreyTextPixel : (selected ? kHighlightPixel : kBlackPixel);
     items.text(line.left + 2, line.top, c.items[static_cast<std::size_t>(index)], ink);
-    if (selected && focused) items.dottedFrame(line);
+    if (selected && focused) items.dottedFrame(line, kHighlightPixel);
   }
   if (focused && c.current < 0) {
     items.dottedFrame(RECT{list.left, list.top, list.right, list.top + lineHeight});
