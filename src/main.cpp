@@ -1,6 +1,8 @@
 // The program on the real desktop: opens the display, hands the platform its backend
 // and the program's resources, tells whether an instance already runs on this display,
-// and runs WinMain.
+// and runs WinMain. A first instance first gives back the titles an instance that was
+// killed left on other programs' windows. An end signal (a logout, Ctrl+C, a closed
+// terminal) closes the main window as its menu's Close would, from inside the loop.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,8 +16,10 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
+#include "platform/win16.h"
 #include "resources/program_resources.h"
 #include "shell/shell.h"
+#include "state/runtime_state.h"
 
 namespace {
 
@@ -68,7 +72,13 @@ HINSTANCE detectPreviousInstance() {
 
 int main(int argc, char** argv) {
   std::string error;
-  auto backend = platform::openX11Backend(&error);
+  auto backend = platform::openX11Backend(&error, [] {
+    if (IsWindow(state.mainWindow)) {
+      PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    } else {
+      PostQuitMessage(0);  // not started yet, or already closed: nothing to save
+    }
+  });
   if (!backend) {
     const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr,
@@ -80,6 +90,7 @@ int main(int argc, char** argv) {
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
   HINSTANCE previousInstance = detectPreviousInstance();
+  if (previousInstance == 0) platform::restoreTitlesLeftDecorated(platform::backend());
 
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

@@ -47,6 +47,9 @@ class ScenarioSession {
   bool stageVerb(const std::vector<std::string>& w, bool* handled);
   bool programVerb(const std::vector<std::string>& w, bool* handled);
   void check(const std::vector<std::string>& w);
+  bool dialogVerb(const std::vector<std::string>& w);
+  // The program's active dialog; 0 when the active window is no dialog of it.
+  std::uint16_t activeDialog() const;
 
   void pass();
   void fail(const std::string& expected, const std::string& got);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/core/keyboard_state.h"
+
 namespace platform {
 namespace {
 
@@ -21,6 +23,7 @@ WindowManager& windowManager() {
 void resetWindowManager() {
   delete gManager;
   gManager = new WindowManager();
+  clearKeyboardState();
 }
 
 Backend& backend() { return *gBackend; }

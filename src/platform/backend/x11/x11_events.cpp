@@ -1,11 +1,11 @@
 // X events to messages, through a table from event type to handler. Events of windows
 // that are not ours (and event types without a handler) are dropped here. The pointer's
-// events are handled in x11_pointer.cpp.
+// events are handled in x11_pointer.cpp; other programs' windows' PropertyNotify and
+// DestroyNotify in x11_window_cache.cpp.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "platform/backend/x11/x11_backend.h"
-#include "platform/backend/x11/x11_error_trap.h"
 
 namespace platform {
 namespace {
@@ -52,6 +52,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
+    t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     return t;
   }();
   return table.handlers;
@@ -68,6 +69,7 @@ void X11Backend::dispatchPendingEvents() {
 }
 
 void X11Backend::onKeyPress(XEvent& event) {
+  if (moveTakesEvent(event)) return;
   OwnWindow* window = own(event.xkey.window);
   if (window == nullptr || window->kind == WindowKind::Icon) return;
   char text[8] = {};
@@ -105,12 +107,10 @@ void X11Backend::onConfigureNotify(XEvent& event) {
     window->y = configure.y;
     return;
   }
-  ErrorTrap trap(display_);
   int x = 0;
   int y = 0;
   Window child = None;
-  if (XTranslateCoordinates(display_, configure.window, root_, 0, 0, &x, &y, &child) &&
-      !trap.failed()) {
+  if (XTranslateCoordinates(display_, configure.window, root_, 0, 0, &x, &y, &child)) {
     window->x = x;
     window->y = y;
   }
@@ -125,9 +125,5 @@ void X11Backend::onMapNotify(XEvent& event) {
   if (window->topmost) sendAboveRequest(event.xmap.window, true);
 }
 
-void X11Backend::onPropertyNotify(XEvent&) {
-  // Only the root's properties are selected (the active window); the core polls
-  // activeWindow(), so waking up is all that is needed.
-}
 
 }  // namespace platform
