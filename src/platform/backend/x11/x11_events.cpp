@@ -77,8 +77,12 @@ void X11Backend::onKeyPress(XEvent& event) {
   int length = XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
   WPARAM virtualKey = virtualKeyFor(key);
   if (virtualKey != 0) post(event.xkey.window, WM_KEYDOWN, virtualKey, 1);
-  // XLookupString gives Latin-1; one byte is one character.
-  if (length == 1) post(event.xkey.window, WM_CHAR, static_cast<unsigned char>(text[0]), 1);
+  // XLookupString gives Latin-1; one byte is one character. The character travels in
+  // lParam as well, where the edit fields take it from (as the simulated desktop sends it).
+  if (length == 1) {
+    const auto character = static_cast<unsigned char>(text[0]);
+    post(event.xkey.window, WM_CHAR, character, character);
+  }
 }
 
 void X11Backend::onClientMessage(XEvent& event) {
