@@ -55,11 +55,13 @@ std::string readFile(const std::string& path) {
 class SettingsDialogOnX11 : public testing::Test {
  protected:
   void SetUp() override {
+    home_ = testing::TempDir() + "settings-dialog-home";
+    mkdir(home_.c_str(), 0700);
+    // The user's sounds are chosen, so the file buttons can be clicked.
+    std::ofstream(iniPath()) << "[Sound]\nInternalSounds=No\n";
     const char* binary = std::getenv("HORLOGIX_BINARY");
     ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
-    home_ = testing::TempDir() + "settings-dialog-home";
     const std::string runtime = home_ + "/run";
-    mkdir(home_.c_str(), 0700);
     mkdir(runtime.c_str(), 0700);
     std::vector<std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
@@ -71,13 +73,24 @@ class SettingsDialogOnX11 : public testing::Test {
     char* argv[] = {const_cast<char*>(binary), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, binary, nullptr, nullptr, argv, envp.data()), 0);
     ASSERT_TRUE(waitUntil([&] { return !(icon_ = run("xdotool search --onlyvisible --class '^Horlogix$' | head -n1")).empty(); }));
-    ASSERT_TRUE(waitUntil([&] { return readFile(iniPath()).find("AlarmTime=") != std::string::npos; }));
   }
   void TearDown() override {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    std::remove(iniPath().c_str());
+  }
+  // A click on the middle of a control given in the template's dialog units; the scale
+  // comes from the dialog's own size (212 x 224 units).
+  void clickControl(const std::string& dialog, int x, int y, int cx, int cy) {
+    const std::string size = run("xdotool getwindowgeometry " + dialog + " | sed -n 's/.*Geometry: //p'");
+    const int width = std::stoi(size.substr(0, size.find('x')));
+    const int height = std::stoi(size.substr(size.find('x') + 1));
+    const int px = (x + cx / 2) * width / 212;
+    const int py = (y + cy / 2) * height / 224;
+    run("xdotool mousemove --window " + dialog + " " + std::to_string(px) + " " +
+        std::to_string(py) + " click 1");
   }
   std::string iniPath() const { return home_ + "/horlogix.ini"; }
   std::string dialogWindow() const {
@@ -126,6 +139,30 @@ TEST_F(SettingsDialogOnX11, TypedTimeIsSetAndTheCloseButtonCancels) {
   EXPECT_TRUE(waitUntil([&] { return iconShown(); }));
   EXPECT_NE(readFile(iniPath()).find("AlarmTime=15:30"), std::string::npos) << readFile(iniPath());
   EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program still runs";
+}
+
+// The hourly file button opens the picker as a window of its own; the path typed there
+// is stored by "Set".
+TEST_F(SettingsDialogOnX11, PickedFileIsStoredBySet) {
+  const std::string chime = home_ + "/chime.wav";
+  std::ofstream(chime) << "RIFF";
+  std::string dialog = openByClick();
+  ASSERT_FALSE(dialog.empty());
+  clickControl(dialog, 106, 122, 73, 12);  // the hourly file button
+  std::string picker;
+  ASSERT_TRUE(waitUntil([&] {
+    return !(picker = run("xdotool search --onlyvisible --name 'Set Hourly Sound Filename$' | head -n1")).empty();
+  }));
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == picker; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run("xdotool type --delay 20 '" + chime + "'");
+  run("xdotool key Return");
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool search --onlyvisible --name 'Set Hourly Sound Filename$'").empty(); }));
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == dialog; }));
+  clickControl(dialog, 140, 198, 35, 12);  // "Set"
+  EXPECT_TRUE(waitUntil([&] { return dialogWindow().empty(); }));
+  EXPECT_TRUE(waitUntil([&] { return readFile(iniPath()).find("HourlyWavFile=" + chime + "\n") != std::string::npos; }))
+      << readFile(iniPath());
 }
 
 }  // namespace
