@@ -58,7 +58,7 @@ class SettingsDialogOnX11 : public testing::Test {
     home_ = testing::TempDir() + "settings-dialog-home";
     mkdir(home_.c_str(), 0700);
     // The user's sounds are chosen, so the file buttons can be clicked.
-    std::ofstream(iniPath()) << "[Sound]\nInternalSounds=No\n";
+    std::ofstream(iniPath()) << "[Sound]\nInternalSounds=No\n[Alarm]\nAlarmTime=07:30\n";
     const char* binary = std::getenv("HORLOGIX_BINARY");
     ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
     const std::string runtime = home_ + "/run";
@@ -163,6 +163,28 @@ TEST_F(SettingsDialogOnX11, PickedFileIsStoredBySet) {
   EXPECT_TRUE(waitUntil([&] { return dialogWindow().empty(); }));
   EXPECT_TRUE(waitUntil([&] { return readFile(iniPath()).find("HourlyWavFile=" + chime + "\n") != std::string::npos; }))
       << readFile(iniPath());
+}
+
+// The dialog's pixels on the real desktop are the simulated desktop's: the window's
+// contents are found, pixel for pixel, inside the runner's picture of the same dialog
+// (which adds the frame and caption bar that the window manager draws here).
+TEST_F(SettingsDialogOnX11, LooksAsOnTheSimulatedDesktop) {
+  const char* sim = std::getenv("HORLOGIX_SIM");
+  ASSERT_NE(sim, nullptr) << "HORLOGIX_SIM names the scenario runner";
+  const std::string script = home_ + "/look.scn";
+  const std::string headless = home_ + "/headless.png";
+  const std::string real = home_ + "/real.png";
+  std::ofstream(script) << "ini Sound InternalSounds No\nini Alarm AlarmTime 07:30\nstart\n"
+                           "click-icon\npng-dialog " << headless << "\n";
+  ASSERT_EQ(run(std::string(sim) + " " + script + " 2>&1"), "0 passed, 0 failed");
+  std::string dialog = openByClick();
+  ASSERT_FALSE(dialog.empty());
+  run("xdotool mousemove 1000 760");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run("import -window " + dialog + " " + real);
+  const std::string result =
+      run("/usr/bin/compare -metric AE -subimage-search " + headless + " " + real + " null: 2>&1");
+  EXPECT_EQ(result.substr(0, result.find(' ')), "0") << "differing pixels @ offset: " << result;
 }
 
 }  // namespace
