@@ -11,6 +11,7 @@
 #include "platform/core/message_boxes.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_frame.h"
+#include "platform/commdlg/file_picker.h"
 #include "platform/dialog/dialog_queries.h"
 #include "platform/core/process_end.h"
 #include "platform/core/system_menu.h"
@@ -210,12 +211,28 @@ void ScenarioSession::start() {
   platform::endProgramProcess();
 }
 
+// "$SESSION" in any word stands for the session's settings directory (the working
+// directory while the script runs), so that scripts can name the full paths the
+// program makes of relative ones.
+std::vector<std::string> ScenarioSession::substituted(const std::vector<std::string>& words) const {
+  std::vector<std::string> out = words;
+  std::error_code ignored;
+  const std::string session =
+      std::filesystem::weakly_canonical(options_.settingsDirectory, ignored).string();
+  for (std::string& word : out) {
+    for (std::size_t at = word.find("$SESSION"); at != std::string::npos;
+         at = word.find("$SESSION", at + session.size()))
+      word.replace(at, 8, session);
+  }
+  return out;
+}
+
 bool ScenarioSession::runLine(const ScriptLine& line) {
   if (!line.error.empty()) {
     scriptError(line.error, "end of line");
     return false;
   }
-  const std::vector<std::string>& w = line.words;
+  const std::vector<std::string> w = substituted(line.words);
   if (w[0] == "expect") {
     check(w);
     return false;
@@ -365,13 +382,7 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
     }
     return tickOnce();
   }
-  static const char* const kPickerVerbs[] = {"pick-file", "cancel-file"};
-  for (const char* pickerVerb : kPickerVerbs) {
-    if (verb == pickerVerb) {
-      scriptError("a verb this build supports", quote(verb) + " (the file picker is not available yet)");
-      return false;
-    }
-  }
+  if (verb == "pick-file" || verb == "cancel-file") return pickerVerb(w);
   if (verb == "focus" || verb == "keys" || verb == "key" || verb == "close-dialog") {
     return dialogVerb(w);
   }
@@ -461,6 +472,42 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
   }
   // reload: what a second instance sends after saving the settings.
   return PostMessage(icon, kReloadSettingsMessage, 0, 0) != FALSE;
+}
+
+// pick-file and cancel-file: the user at the open file picker. A relative path is taken
+// from the session's directory; it is typed into the selected name box and confirmed
+// with Enter, so a missing file shows the picker's message box as it would for a user.
+bool ScenarioSession::pickerVerb(const std::vector<std::string>& w) {
+  const std::string& verb = w[0];
+  const bool pick = verb == "pick-file";
+  if (w.size() != (pick ? 2u : 1u)) {
+    scriptError(pick ? "pick-file PATH" : "cancel-file alone", std::to_string(w.size() - 1) + " words");
+    return false;
+  }
+  const HWND picker = running_ ? platform::openFilePicker() : 0;
+  if (picker == 0 || platform::handleForNative(desktop_->activeWindow()) != picker) {
+    scriptError("an active file picker for " + quote(verb), picker == 0 ? "none" : "another window on top of it");
+    return false;
+  }
+  if (!pick) {
+    RECT r = platform::dialogControlRect(platform::dialogControl(picker, IDCANCEL));
+    LPARAM at = MAKELONG(static_cast<WORD>((r.left + r.right) / 2), static_cast<WORD>((r.top + r.bottom) / 2));
+    PostMessage(picker, WM_LBUTTONDOWN, 0, at);
+    PostMessage(picker, WM_LBUTTONUP, 0, at);
+    return true;
+  }
+  std::string path = w[1];
+  if (path.empty() || path[0] != '/') {
+    std::error_code ignored;
+    path = std::filesystem::weakly_canonical(options_.settingsDirectory, ignored).string() + "/" + path;
+  }
+  platform::focusAsTab(platform::dialogControl(picker, platform::kPickerNameId));
+  for (char32_t c : platform::decodeUtf8(path)) {
+    PostMessage(picker, WM_CHAR, static_cast<WPARAM>(c & 0xFFFF), static_cast<LPARAM>(c));
+  }
+  PostMessage(picker, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessage(picker, WM_KEYUP, VK_RETURN, 0);
+  return true;
 }
 
 // The keys `key` presses, by name.

@@ -39,6 +39,7 @@ class ScenarioSession {
   // Runs lines until one gives the program input (true) or the script ends (false).
   bool runUntilInput();
   bool runLine(const ScriptLine& line);
+  std::vector<std::string> substituted(const std::vector<std::string>& words) const;
   void onProgramIdle();
   bool tickOnce();
   void start();
@@ -47,6 +48,7 @@ class ScenarioSession {
   bool stageVerb(const std::vector<std::string>& w, bool* handled);
   bool programVerb(const std::vector<std::string>& w, bool* handled);
   void check(const std::vector<std::string>& w);
+  bool pickerVerb(const std::vector<std::string>& w);
   bool dialogVerb(const std::vector<std::string>& w);
   // The program's active dialog; 0 when the active window is no dialog of it.
   std::uint16_t activeDialog() const;
