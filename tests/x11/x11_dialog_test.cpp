@@ -62,10 +62,15 @@ std::string xprop(unsigned long window, const char* property) {
   return run("xprop -id " + std::to_string(window) + " " + property + " 2>&1");
 }
 
-// The visible program window titled `title`; 0 while there is none.
+// The visible program window titled `title`, or decorated by the tick in front of that
+// ("10:00 - About..."); 0 while there is none.
 unsigned long windowTitled(const std::string& title) {
   for (unsigned long w : visibleProgramWindows()) {
-    if (name(w) == title) return w;
+    std::string n = name(w);
+    if (n == title || (n.size() > title.size() + 3 &&
+                       n.compare(n.size() - title.size() - 3, std::string::npos, " - " + title) == 0)) {
+      return w;
+    }
   }
   return 0;
 }
