@@ -457,7 +457,8 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
     }
     HWND control = platform::dialogControl(dialog, static_cast<int>(n));
     if (control == 0) {
-      scriptError("control " + w[1] + " in the active dialog", "dialog " + quote(platform::windowTitle(dialog)) + " without it");
+      scriptError("control " + w[1] + " of the active dialog",
+                  "no control " + w[1] + " in dialog " + quote(platform::windowTitle(dialog)));
       return false;
     }
     // A real click: the button goes down and up over the control's middle.
@@ -561,7 +562,9 @@ bool ScenarioSession::dialogVerb(const std::vector<std::string>& w) {
     }
     HWND control = dialog == 0 ? 0 : platform::dialogControl(dialog, static_cast<int>(n));
     if (control == 0) {
-      scriptError("control " + w[1] + " in the active dialog", dialog == 0 ? "a message box" : "none");
+      scriptError("control " + w[1] + " of the active dialog",
+                  dialog == 0 ? "a message box"
+                              : "no control " + w[1] + " in dialog " + quote(platform::windowTitle(dialog)));
       return false;
     }
     if (!IsWindowEnabled(control) || !IsWindowVisible(control)) {

@@ -408,6 +408,8 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
 
+  backend().setDialogFrame(nativeForHandle(dialog.window), nativeForHandle(owner),
+                           (t->style & WS_THICKFRAME) != 0);
   HWND first = firstTabStop(dialog);
   LRESULT focusRule = SendMessage(dialog.window, WM_INITDIALOG, first, 0);
   if (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {

@@ -54,8 +54,11 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   bool icon = kind == WindowKind::Icon;
   bool popup = kind == WindowKind::Popup;
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = WhitePixel(display_, screen_);
+  // Dialogs and boxes are grey before their first picture arrives.
+  bool framed = kind == WindowKind::Dialog || kind == WindowKind::MessageBox;
+  attributes.background_pixel = framed ? 0xC0C0C0 : WhitePixel(display_, screen_);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                          KeyReleaseMask |
                           StructureNotifyMask | FocusChangeMask;
   if (icon) attributes.event_mask |= Button1MotionMask;  // dragging
   if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
@@ -116,6 +119,7 @@ void X11Backend::destroyWindow(NativeWindow native) {
   if (pressedIcon_ == native) pressedIcon_ = None;
   releasePopup(static_cast<Window>(native));
   if (movingIcon_ == native) endIconMove(false);
+  forgetInputContext(static_cast<Window>(native));
   XDestroyWindow(display_, static_cast<Window>(native));
   XFlush(display_);
   ownWindows_.erase(static_cast<Window>(native));
