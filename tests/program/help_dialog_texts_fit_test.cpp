@@ -1,6 +1,7 @@
 // Every text of the About, Help, help topic and Reminder templates shows whole in the
 // system font: broken into lines the way the static control breaks it, it needs no more
-// lines than its control's height holds, and no button's text is wider than its button.
+// lines than its control's height holds and no line is wider than the control, and no
+// button's text is wider than its button.
 // A text that is too long for its control is cut off on the screen without a trace.
 #include <gtest/gtest.h>
 
@@ -53,6 +54,9 @@ TEST(HelpDialogTexts, EveryTextFitsItsControl) {
       // A last line shows when its letters do, though its descenders may be cut.
       const int shown = (height + lineHeight - platform::dialogFontMetrics().ascent) / lineHeight;
       EXPECT_LE(static_cast<int>(lines.size()), shown) << where << " shows as " << joined(lines);
+      for (const std::string& line : lines) {
+        EXPECT_LE(platform::textWidth(line, true), width) << where << " cuts [" << line << "]";
+      }
     }
   }
 }

@@ -762,6 +762,17 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     std::string caption = platform::windowTitle(dialogs.back());
     return caption == w[2] ? pass() : fail("dialog " + quote(w[2]), "dialog " + quote(caption));
   }
+  if (what == "dialog-pos") {
+    long x = 0, y = 0;
+    if (args != 2 || !parseInt(w[2], &x) || !parseInt(w[3], &y)) return usage("dialog-pos X Y");
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail("dialog-pos " + w[2] + " " + w[3], "no dialog");
+    RECT rect;
+    GetWindowRect(dialogs.back(), &rect);
+    std::string got = std::to_string(rect.left) + " " + std::to_string(rect.top);
+    bool ok = rect.left == x && rect.top == y;
+    return ok ? pass() : fail("dialog-pos " + w[2] + " " + w[3], got);
+  }
   if (what == "text" || what == "checked" || what == "enabled") {
     bool isText = what == "text";
     if (args != 2 || !parseInt(w[2], &n) || (!isText && !parseYesNo(w[3], &flag))) {
