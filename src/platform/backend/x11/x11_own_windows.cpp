@@ -60,7 +60,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                           KeyReleaseMask |
                           StructureNotifyMask | FocusChangeMask;
-  if (icon) attributes.event_mask |= Button1MotionMask;  // dragging
+  if (icon || framed) attributes.event_mask |= Button1MotionMask;  // dragging, selecting
   if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
   // A popup is placed, raised and closed by us alone, without the window manager.
   attributes.override_redirect = popup ? True : False;
