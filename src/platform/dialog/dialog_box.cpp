@@ -425,8 +425,9 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
   LRESULT focusRule = SendMessage(dialog.window, WM_INITDIALOG, first, 0);
   if (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
     if (focusRule != 0 && first != 0) focusControl(dialog, first, true);
-    ShowWindow(dialog.window, SW_SHOWNORMAL);
+    // Painted before it is shown, so no empty frame ever reaches the screen.
     paintDialog(dialog);
+    ShowWindow(dialog.window, SW_SHOWNORMAL);
     SetActiveWindow(dialog.window);
     while (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
       presentDirtyDialogs();
