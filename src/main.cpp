@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "desktop/command_line.h"
+#include "desktop/wayland_notice.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
 #include "resources/program_resources.h"
@@ -67,6 +69,7 @@ HINSTANCE detectPreviousInstance() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
   std::string error;
   auto backend = platform::openX11Backend(&error);
   if (!backend) {
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
                  display != nullptr ? display : "", error.c_str());
     return 1;
   }
+  desktop::noteWaylandSession(stderr);
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
   HINSTANCE previousInstance = detectPreviousInstance();
