@@ -174,7 +174,8 @@ void removeOrphanedTemporaries(int dirFd, const std::string& base) {
 }
 
 // Each settings file has its directory swept once per process, at its first read or
-// write.
+// write (keyed by the name read and by the file written, which are the same unless a
+// link lies between them).
 bool firstUseOf(const std::string& target) {
   static std::mutex mutex;
   static std::set<std::string> swept;
@@ -191,8 +192,8 @@ void splitPath(const std::string& target, std::string* dir, std::string* base) {
 // The sweep at a read: only when no write holds the directory, which a read must not
 // wait for.
 void sweepBeforeFirstRead(const std::string& path) {
+  if (!firstUseOf(path)) return;
   const std::string target = writeTarget(path);
-  if (!firstUseOf(target)) return;
   std::string dir, base;
   splitPath(target, &dir, &base);
   FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
