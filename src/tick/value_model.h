@@ -20,11 +20,10 @@ std::int32_t ResourceFigure();
 std::int32_t SaturatingDifference(std::int32_t a, std::int32_t b);
 
 // Short form of a memory figure in KB for the title, at most five characters and a
-// sign. Figures of
-// at most five digits (|kb| <= 99999) are written as they are; below 1000 MB in whole
-// megabytes with "M" ("976M"); below 100 GB in gigabytes with one decimal ("32.5G");
-// beyond that in whole gigabytes ("2047G"). The sign is kept, the magnitude rounded
-// down. Writes at most 8 bytes with the ending zero.
+// sign. Figures of at most five digits (|kb| <= 99999) are written as they are; below
+// 1000 MB in whole megabytes with "M" ("976M"); below 100 GB in gigabytes with one
+// decimal ("32.5G"); beyond that in whole gigabytes ("2047G"). The sign is kept, the
+// magnitude rounded down. Writes at most 8 bytes with the ending zero.
 // Returns true when a unit letter was written.
 bool FormatShortMemory(std::int32_t kb, char* buffer);
 
