@@ -129,8 +129,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   platform::NativeWindow previouslyActive = backend().activeWindow();
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(box.window, SW_SHOWNORMAL);
   platform::paintMessageBox(box.window, box.face);
+  ShowWindow(box.window, SW_SHOWNORMAL);
   SetActiveWindow(box.window);
 
   platform::runModalLoop([&box] {
