@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "desktop/command_line.h"
+#include "desktop/wayland_notice.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
 #include "platform/win16.h"
@@ -71,6 +73,7 @@ HINSTANCE detectPreviousInstance() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
   std::string error;
   auto backend = platform::openX11Backend(&error, [] {
     if (IsWindow(state.mainWindow)) {
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
                  display != nullptr ? display : "", error.c_str());
     return 1;
   }
+  desktop::noteWaylandSession(stderr);
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
   HINSTANCE previousInstance = detectPreviousInstance();

@@ -1,5 +1,5 @@
 // horlogix-sim: runs the real program on the simulated desktop from scenario scripts.
-// Usage: horlogix-sim [--keep DIR] [--png FILE] SCRIPT...
+// Usage: horlogix-sim [--keep DIR] [--png FILE] [--peak-memory] SCRIPT...
 // Each script runs in a fresh session (an empty settings directory, a fresh desktop).
 // Prints one line per failed check and then "N passed, N failed"; exits 1 on failure.
 #include <unistd.h>
@@ -20,8 +20,18 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: horlogix-sim [--keep DIR] [--png FILE] SCRIPT...\n";
+  std::cerr << "usage: horlogix-sim [--keep DIR] [--png FILE] [--peak-memory] SCRIPT...\n";
   return 2;
+}
+
+// The runner's peak resident memory (VmHWM) in kB, or -1 when the system does not say.
+long peakMemoryKB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -29,11 +39,14 @@ int usage() {
 int main(int argc, char** argv) {
   std::string keep;
   std::string png;
+  bool reportPeakMemory = false;
   std::vector<std::string> scripts;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "--keep" || arg == "--png") && i + 1 < argc) {
       (arg == "--keep" ? keep : png) = argv[++i];
+    } else if (arg == "--peak-memory") {
+      reportPeakMemory = true;
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
@@ -92,5 +105,6 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << passed << " passed, " << failed << " failed" << std::endl;
+  if (reportPeakMemory) std::cerr << "peak memory: " << peakMemoryKB() << " kB" << std::endl;
   return failed == 0 ? 0 : 1;
 }

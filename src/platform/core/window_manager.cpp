@@ -8,9 +8,6 @@ namespace {
 WindowManager* gManager = nullptr;
 std::unique_ptr<Backend> gBackend;
 
-// Handles 0xFFFE and 0xFFFF stand for HWND_NOTOPMOST and HWND_TOPMOST.
-constexpr HANDLE kLastHandle = 0xFFFD;
-
 }  // namespace
 
 WindowManager& windowManager() {
@@ -41,28 +38,20 @@ Window* WindowManager::findOwn(HWND handle) {
   return (w != nullptr && w->own) ? w : nullptr;
 }
 
-// Handles are handed out in increasing order and only reused after wrapping, so a
-// handle kept by the program after its window is gone rarely names a new window.
-template <typename Table>
-HANDLE nextFreeHandle(HANDLE& counter, const Table& inUse) {
-  for (int tries = 0; tries < kLastHandle; ++tries) {
-    HANDLE h = counter;
-    counter = (counter >= kLastHandle) ? 1 : static_cast<HANDLE>(counter + 1);
-    if (inUse.find(h) == inUse.end()) return h;
-  }
-  return 0;
-}
+HWND WindowManager::newHandle() { return windowHandles.take(); }
 
-HWND WindowManager::newHandle() { return nextFreeHandle(nextHandle, windows); }
-
-HMENU WindowManager::newMenuHandle() { return nextFreeHandle(nextMenu, menus); }
+HMENU WindowManager::newMenuHandle() { return menuHandles.take(); }
 
 void WindowManager::forget(HWND handle) {
   auto it = windows.find(handle);
   if (it == windows.end()) return;
   if (it->second->native != 0) byNative.erase(it->second->native);
-  if (it->second->systemMenu != 0) menus.erase(it->second->systemMenu);
+  if (it->second->systemMenu != 0) {
+    menus.erase(it->second->systemMenu);
+    menuHandles.release(it->second->systemMenu);
+  }
   windows.erase(it);
+  windowHandles.release(handle);
 }
 
 std::string lowerAscii(const std::string& text) {
