@@ -185,14 +185,10 @@ TEST_F(ProgramTest, EndSignalsAndTheManagersCloseRequestEndItAsItsMenusCloseWoul
     road.end(pid_, icon());
     EXPECT_EQ(exitStatus(), 0);
     EXPECT_TRUE(exists(settingsFile()));
-    // A window left decorated keeps the record a later start gives its title back by.
-    if (titleOf(notes_) != "notes.txt") EXPECT_TRUE(hasRecord(notes_));
-    startProgram();  // the next start cleans up, whatever the last end left
-    ASSERT_TRUE(waitFor([&] { return icon() != 0; }));
-    usleep(1'500'000);
-    EXPECT_TRUE(decoratedOnce(titleOf(notes_), "notes.txt")) << titleOf(notes_);
-    kill(pid_, SIGTERM);
-    EXPECT_EQ(exitStatus(), 0);
+    // Its own title back, exactly as it was, and no record of ours left.
+    EXPECT_EQ(titleOf(notes_), "notes.txt");
+    EXPECT_FALSE(hasRecord(notes_));
+    EXPECT_EQ(run("xprop -id " + hex(notes_) + " _NET_WM_NAME"), "_NET_WM_NAME:  not found.");
     ASSERT_TRUE(waitFor([&] { return icon() == 0; }));
   }
 }
