@@ -1,5 +1,7 @@
 // Parsing is done on a fixed buffer filled by a single read(): /proc files are
-// generated on read, and one read of a small file returns it whole.
+// generated on read, and one read of a small file returns it whole. The files are read
+// every second, so each stays open and is read again from its start: opening a /proc
+// file costs more than reading it.
 #include "platform/kernel/linux_readings.h"
 
 #include <fcntl.h>
@@ -12,18 +14,45 @@
 namespace platform {
 namespace {
 
+// The descriptor kept open for one of the few paths read here (-1: not open).
+int& keptDescriptor(const char* path) {
+  struct Kept {
+    const char* path;
+    int fd;
+  };
+  static Kept kept[8] = {};
+  for (Kept& k : kept) {
+    if (k.path == path || (k.path != nullptr && std::strcmp(k.path, path) == 0)) return k.fd;
+    if (k.path == nullptr) {
+      k = Kept{path, -1};
+      return k.fd;
+    }
+  }
+  static int unkept = -1;  // more paths than expected: opened each time
+  if (unkept >= 0) ::close(unkept);
+  unkept = -1;
+  return unkept;
+}
+
 // Reads up to size-1 bytes of a small file and terminates them; -1 on failure.
 long readSmallFile(const char* path, char* buffer, std::size_t size) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, size - 1);
-  } while (got < 0 && errno == EINTR);
-  ::close(fd);
-  if (got < 0) return -1;
-  buffer[got] = '\0';
-  return got;
+  int& fd = keptDescriptor(path);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t got;
+    do {
+      got = ::pread(fd, buffer, size - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got >= 0) {
+      buffer[got] = '\0';
+      return got;
+    }
+    // A descriptor gone bad is opened once more.
+    ::close(fd);
+    fd = -1;
+  }
+  return -1;
 }
 
 // Parses an unsigned decimal number at *cursor, skipping leading blanks; false when
