@@ -5,6 +5,7 @@
 #include "platform/kernel/linux_readings.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,9 +98,30 @@ int percentFree(std::uint64_t used, std::uint64_t limit) {
   return static_cast<int>(free * 100.0L / static_cast<long double>(limit));
 }
 
+std::int64_t monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// /proc/meminfo as read at most kSameReadingMs ago: the free memory and the free
+// resources of one tick come from one reading, and the kernel builds the text only once.
+constexpr std::int64_t kSameReadingMs = 100;
+const char* meminfoText() {
+  static char buffer[8192];
+  static std::int64_t readAtMs = 0;
+  static bool valid = false;
+  std::int64_t now = monotonicMs();
+  if (!valid || now - readAtMs > kSameReadingMs || now < readAtMs) {
+    valid = readSmallFile("/proc/meminfo", buffer, sizeof buffer) >= 0;
+    readAtMs = now;
+  }
+  return valid ? buffer : nullptr;
+}
+
 int memoryPercentFree() {
-  char buffer[8192];
-  if (readSmallFile("/proc/meminfo", buffer, sizeof buffer) < 0) return 100;
+  const char* buffer = meminfoText();
+  if (buffer == nullptr) return 100;
   std::uint64_t total = 0;
   std::uint64_t available = 0;
   if (!meminfoField(buffer, "MemTotal", total) || !meminfoField(buffer, "MemAvailable", available))
@@ -145,8 +167,8 @@ int fileSlotsPercentFree() {
 }  // namespace
 
 std::uint64_t readMemAvailableBytes() {
-  char buffer[8192];
-  if (readSmallFile("/proc/meminfo", buffer, sizeof buffer) < 0) return 0;
+  const char* buffer = meminfoText();
+  if (buffer == nullptr) return 0;
   std::uint64_t kilobytes = 0;
   if (!meminfoField(buffer, "MemAvailable", kilobytes)) return 0;
   return kilobytes > UINT64_MAX / 1024 ? UINT64_MAX : kilobytes * 1024;
