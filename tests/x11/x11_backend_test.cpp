@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@
 
 #include "platform/backend/x11/x11_titles.h"
 #include "platform/core/popup_menu.h"
+#include "platform/core/window_access.h"
 #include "platform/sound/wave_decoder.h"
 
 extern char** environ;
@@ -728,6 +730,49 @@ TEST_F(X11BackendTest, MoveFromTheMenuFollowsThePointerAndTheKeysUntilDropped) {
   run("xdotool mousemove 490 190 click 1");
   EXPECT_TRUE(waitUntil([] { return postedMessages().size() >= 2; }));
   backend_->destroyWindow(icon);
+}
+
+std::vector<std::int64_t> gTimerTicks;  // local time at each timer message
+
+LRESULT countTicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_TIMER) return DefWindowProc(window, message, wParam, lParam);
+  gTimerTicks.push_back(backend().nowMs());
+  if (gTimerTicks.size() == 4) {
+    KillTimer(window, 1);
+    PostQuitMessage(0);
+  }
+  return 0;
+}
+
+// The platform's timer on this desktop, through the real message loop: each message
+// comes a few tens of milliseconds after a whole second, whatever the moment SetTimer
+// ran, and each reads the next second.
+TEST_F(X11BackendTest, TimerMessagesComeJustAfterEveryWholeSecond) {
+  std::string error;
+  auto owned = X11Backend::open(&error, {});
+  ASSERT_NE(owned, nullptr) << error;
+  installBackend(std::move(owned));
+  WNDCLASS wc{};
+  wc.lpfnWndProc = countTicks;
+  wc.lpszClassName = "Ticks";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND window = CreateWindow("Ticks", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, 1, nullptr);
+  for (std::int64_t phase : {960, 996}) {
+    SCOPED_TRACE("set at " + std::to_string(phase) + " ms into a second");
+    while (backend().nowMs() % 1000 < phase || backend().nowMs() % 1000 > phase + 2) usleep(300);
+    gTimerTicks.clear();
+    ASSERT_EQ(SetTimer(window, 1, 1000, nullptr), 1u);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+    ASSERT_EQ(gTimerTicks.size(), 4u);
+    for (std::size_t i = 0; i < gTimerTicks.size(); ++i) {
+      std::int64_t into = gTimerTicks[i] % 1000;
+      EXPECT_GE(into, kSecondLagMs) << i;
+      EXPECT_LT(into, 100) << i;
+      if (i > 0) EXPECT_EQ(gTimerTicks[i] / 1000, gTimerTicks[i - 1] / 1000 + 1) << i;
+    }
+  }
+  DestroyWindow(window);
 }
 
 TEST(TitleSanitizing, KeepsValidTextAndReplacesTheRest) {

@@ -1,8 +1,11 @@
 // Parsing is done on a fixed buffer filled by a single read(): /proc files are
-// generated on read, and one read of a small file returns it whole.
+// generated on read, and one read of a small file returns it whole. The files are read
+// every second, so each stays open and is read again from its start: opening a /proc
+// file costs more than reading it.
 #include "platform/kernel/linux_readings.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,18 +15,45 @@
 namespace platform {
 namespace {
 
+// The descriptor kept open for one of the few paths read here (-1: not open).
+int& keptDescriptor(const char* path) {
+  struct Kept {
+    const char* path;
+    int fd;
+  };
+  static Kept kept[8] = {};
+  for (Kept& k : kept) {
+    if (k.path == path || (k.path != nullptr && std::strcmp(k.path, path) == 0)) return k.fd;
+    if (k.path == nullptr) {
+      k = Kept{path, -1};
+      return k.fd;
+    }
+  }
+  static int unkept = -1;  // more paths than expected: opened each time
+  if (unkept >= 0) ::close(unkept);
+  unkept = -1;
+  return unkept;
+}
+
 // Reads up to size-1 bytes of a small file and terminates them; -1 on failure.
 long readSmallFile(const char* path, char* buffer, std::size_t size) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, size - 1);
-  } while (got < 0 && errno == EINTR);
-  ::close(fd);
-  if (got < 0) return -1;
-  buffer[got] = '\0';
-  return got;
+  int& fd = keptDescriptor(path);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (fd < 0) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    ssize_t got;
+    do {
+      got = ::pread(fd, buffer, size - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got >= 0) {
+      buffer[got] = '\0';
+      return got;
+    }
+    // A descriptor gone bad is opened once more.
+    ::close(fd);
+    fd = -1;
+  }
+  return -1;
 }
 
 // Parses an unsigned decimal number at *cursor, skipping leading blanks; false when
@@ -68,9 +98,30 @@ int percentFree(std::uint64_t used, std::uint64_t limit) {
   return static_cast<int>(free * 100.0L / static_cast<long double>(limit));
 }
 
+std::int64_t monotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// /proc/meminfo as read at most kSameReadingMs ago: the free memory and the free
+// resources of one tick come from one reading, and the kernel builds the text only once.
+constexpr std::int64_t kSameReadingMs = 100;
+const char* meminfoText() {
+  static char buffer[8192];
+  static std::int64_t readAtMs = 0;
+  static bool valid = false;
+  std::int64_t now = monotonicMs();
+  if (!valid || now - readAtMs > kSameReadingMs || now < readAtMs) {
+    valid = readSmallFile("/proc/meminfo", buffer, sizeof buffer) >= 0;
+    readAtMs = now;
+  }
+  return valid ? buffer : nullptr;
+}
+
 int memoryPercentFree() {
-  char buffer[8192];
-  if (readSmallFile("/proc/meminfo", buffer, sizeof buffer) < 0) return 100;
+  const char* buffer = meminfoText();
+  if (buffer == nullptr) return 100;
   std::uint64_t total = 0;
   std::uint64_t available = 0;
   if (!meminfoField(buffer, "MemTotal", total) || !meminfoField(buffer, "MemAvailable", available))
@@ -116,8 +167,8 @@ int fileSlotsPercentFree() {
 }  // namespace
 
 std::uint64_t readMemAvailableBytes() {
-  char buffer[8192];
-  if (readSmallFile("/proc/meminfo", buffer, sizeof buffer) < 0) return 0;
+  const char* buffer = meminfoText();
+  if (buffer == nullptr) return 0;
   std::uint64_t kilobytes = 0;
   if (!meminfoField(buffer, "MemAvailable", kilobytes)) return 0;
   return kilobytes > UINT64_MAX / 1024 ? UINT64_MAX : kilobytes * 1024;

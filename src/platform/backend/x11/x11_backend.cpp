@@ -102,10 +102,7 @@ std::int64_t X11Backend::timerDueAfterClockWentBack(std::int64_t dueMs, std::int
 std::int64_t X11Backend::nowMs() {
   // The zone is looked up again at most twice a second (a stat of the zone file), so a
   // new zone file or TZ takes effect within a second.
-  timespec monotonic{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &monotonic);
-  std::int64_t monotonicMs =
-      static_cast<std::int64_t>(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1'000'000;
+  std::int64_t monotonicMs = monotonicCoarseMs();
   if (monotonicMs - zoneCheckedMs_ >= 500) {
     tzset();
     zoneCheckedMs_ = monotonicMs;

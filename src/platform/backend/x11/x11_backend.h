@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -157,6 +158,7 @@ class X11Backend final : public Backend {
 
   // x11_events.cpp
   void dispatchPendingEvents();
+  bool eventsWaiting();  // queued already, or possibly brought in by a reply
   void onButtonPress(XEvent& event);
   void onButtonRelease(XEvent& event);
   void onMotionNotify(XEvent& event);
@@ -229,6 +231,7 @@ class X11Backend final : public Backend {
   std::unordered_map<Window, OwnWindow> ownWindows_;
   std::unordered_map<Window, ForeignWindow> foreign_;
   std::vector<Window> goneWindows_;
+  std::unordered_set<Window> goneIds_;  // gone since the active window last changed
   // The window manager's check window (None: none runs) and the window the root's
   // _NET_ACTIVE_WINDOW names, each read again only after an event says it changed.
   bool wmKnown_ = false;
@@ -267,9 +270,16 @@ class X11Backend final : public Backend {
   XIM inputMethod_ = nullptr;
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
+  // When the loop last took in every event that had arrived, on the monotonic clock.
+  std::int64_t drainedAtMs_ = -1'000'000;
+  unsigned long drainedSerial_ = 0;
   // The last time zone check, on the monotonic clock.
   std::int64_t zoneCheckedMs_ = -1'000'000;
 };
+
+// How long after the loop took in the events an answer may rest on them alone.
+constexpr std::int64_t kFreshEventsMs = 20;
+std::int64_t monotonicCoarseMs();
 
 // How far an arrow key moves the icon while it is being moved from its menu.
 constexpr int kMoveKeyStep = 8;

@@ -35,14 +35,33 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
 
 void X11Backend::dispatchPendingEvents() {
   const EventHandler* handlers = eventHandlers();
-  while (XPending(display_) > 0) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    // The input method may take key events of its own (compose sequences).
-    if (XFilterEvent(&event, None)) continue;
-    if (event.type >= 0 && event.type < LASTEvent && handlers[event.type] != nullptr)
-      (this->*handlers[event.type])(event);
+  for (;;) {
+    unsigned long sent = NextRequest(display_);
+    // One read of what has arrived; the handlers' own round trips may queue more.
+    XEventsQueued(display_, QueuedAfterReading);
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      // The input method may take key events of its own (compose sequences).
+      if (XFilterEvent(&event, None)) continue;
+      if (event.type >= 0 && event.type < LASTEvent && handlers[event.type] != nullptr)
+        (this->*handlers[event.type])(event);
+    }
+    // What the handlers' requests brought in with their replies is read next round.
+    if (NextRequest(display_) == sent) break;
   }
+  drainedSerial_ = NextRequest(display_);
+  drainedAtMs_ = monotonicCoarseMs();
+}
+
+bool X11Backend::eventsWaiting() {
+  if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+  // Nothing sent since everything was read: whatever is new is still on the socket,
+  // where poll sees it, and asking costs nothing. Otherwise a reply may have brought
+  // events in with it.
+  if (NextRequest(display_) == drainedSerial_) return false;
+  drainedSerial_ = NextRequest(display_);
+  return XEventsQueued(display_, QueuedAfterReading) > 0;
 }
 
 void X11Backend::onClientMessage(XEvent& event) {

@@ -16,6 +16,16 @@
 namespace platform {
 namespace {
 
+}  // namespace
+
+std::int64_t monotonicCoarseMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+namespace {
+
 std::int64_t realNowMs() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -38,7 +48,7 @@ void disarm(int timerFd) {
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
   reportGoneWindows();
-  if (XPending(display_) > 0) {
+  if (eventsWaiting()) {
     dispatchPendingEvents();
     forgetBadWindows();
     return;
@@ -50,7 +60,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     grabForMove();
     if ((popup_ != 0 && !popupGrabbed_) || (movingIcon_ != 0 && !moveGrabbed_)) timeoutMs = 20;
     // The grab's round trip may have read events that poll would not see.
-    if (XPending(display_) > 0) {
+    if (eventsWaiting()) {
       dispatchPendingEvents();
       forgetBadWindows();
       return;
@@ -76,7 +86,11 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     [[maybe_unused]] ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
   }
   if (fds[2].revents & POLLIN) takeEndSignals();
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) dispatchPendingEvents();
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    dispatchPendingEvents();
+  } else if (XEventsQueued(display_, QueuedAlready) == 0) {
+    drainedAtMs_ = monotonicCoarseMs();  // the socket had nothing: all is taken in
+  }
   forgetBadWindows();
   reportGoneWindows();
 }

@@ -18,13 +18,16 @@ constexpr long kIconicState = 3;
 
 void X11Backend::catchUpEvents() {
   // Events already on the connection are taken in without asking the server anything,
-  // so an answer is never older than what the server has told us.
-  if (XEventsQueued(display_, QueuedAfterReading) > 0) dispatchPendingEvents();
+  // so an answer is never older than what the server has told us; right after the loop
+  // has taken them all in (the tick runs then), that is not even looked at again.
+  if (monotonicCoarseMs() - drainedAtMs_ > kFreshEventsMs || eventsWaiting())
+    dispatchPendingEvents();
   forgetBadWindows();
 }
 
 ForeignWindow* X11Backend::foreign(Window window) {
   if (window == 0 || window > 0x1FFFFFFFu || own(window) != nullptr) return nullptr;
+  if (goneIds_.count(window) != 0) return nullptr;
   auto [entry, inserted] = foreign_.try_emplace(window);
   // From now on its changes come to us as events. A window already gone answers with
   // BadWindow, and is forgotten when the error arrives.
@@ -77,6 +80,9 @@ void X11Backend::windowIsGone(Window window) {
     wmKnown_ = false;
     activeKnown_ = false;
   }
+  // Asked about again (the root may still name it active), it costs no request.
+  if (goneIds_.size() >= 1024) goneIds_.clear();
+  goneIds_.insert(window);
   if (foreign_.erase(window) == 0) return;
   // Told at the next turn of the loop: the core may be inside a call about this window.
   goneWindows_.push_back(window);
@@ -126,7 +132,11 @@ Window X11Backend::rawActiveWindow() {
 void X11Backend::onPropertyNotify(XEvent& event) {
   const XPropertyEvent& property = event.xproperty;
   if (property.window == root_) {
-    if (property.atom == atoms_.netActiveWindow) activeKnown_ = false;
+    if (property.atom == atoms_.netActiveWindow) {
+      activeKnown_ = false;
+      // A window named anew may have an id the server gave out again.
+      goneIds_.clear();
+    }
     if (property.atom == atoms_.netSupportingWmCheck) wmKnown_ = false;
     return;
   }
