@@ -74,6 +74,7 @@ HINSTANCE detectPreviousInstance() {
 
 int main(int argc, char** argv) {
   if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
+  desktop::noteWaylandSession(stderr);
   std::string error;
   auto backend = platform::openX11Backend(&error, [] {
     if (IsWindow(state.mainWindow)) {
@@ -90,7 +91,6 @@ int main(int argc, char** argv) {
                  display != nullptr ? display : "", error.c_str());
     return 1;
   }
-  desktop::noteWaylandSession(stderr);
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
   HINSTANCE previousInstance = detectPreviousInstance();
