@@ -1,4 +1,5 @@
 #include "platform/core/window_manager.h"
+#include "platform/session/session.h"
 
 #include <cctype>
 
@@ -43,17 +44,24 @@ Window* WindowManager::findOwn(HWND handle) {
 
 // Handles are handed out in increasing order and only reused after wrapping, so a
 // handle kept by the program after its window is gone rarely names a new window.
+// Window handles come from this instance's range of the session, so that they mean the
+// same window in every instance.
 template <typename Table>
-HANDLE nextFreeHandle(HANDLE& counter, const Table& inUse) {
-  for (int tries = 0; tries < kLastHandle; ++tries) {
+HANDLE nextFreeHandle(HANDLE& counter, const Table& inUse, HANDLE first = 1,
+                      HANDLE last = kLastHandle) {
+  if (counter < first || counter > last) counter = first;
+  for (int tries = 0; tries <= last - first; ++tries) {
     HANDLE h = counter;
-    counter = (counter >= kLastHandle) ? 1 : static_cast<HANDLE>(counter + 1);
+    counter = (counter >= last) ? first : static_cast<HANDLE>(counter + 1);
     if (inUse.find(h) == inUse.end()) return h;
   }
   return 0;
 }
 
-HWND WindowManager::newHandle() { return nextFreeHandle(nextHandle, windows); }
+HWND WindowManager::newHandle() {
+  session::HandleRange range = session::windowHandleRange();
+  return nextFreeHandle(nextHandle, windows, range.first, range.last);
+}
 
 HMENU WindowManager::newMenuHandle() { return nextFreeHandle(nextMenu, menus); }
 
@@ -84,6 +92,7 @@ void endProgramProcess() {
   }
   resetWindowManager();
   for (NativeWindow native : natives) backend().destroyWindow(native);
+  session::leave();
 }
 
 }  // namespace platform

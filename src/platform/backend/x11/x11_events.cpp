@@ -52,6 +52,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
+    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
     return t;
   }();
   return table.handlers;

@@ -60,8 +60,11 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     disarm(timerFd_);
   }
   XFlush(display_);
-  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {timerFd_, POLLIN, 0}};
-  if (poll(fds, 2, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  // The third descriptor, when there is one, carries other instances' messages; the
+  // core takes them itself once the wait is over.
+  pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {timerFd_, POLLIN, 0},
+                   {watchedFd_, POLLIN, 0}};
+  if (poll(fds, watchedFd_ >= 0 ? 3 : 2, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time.
