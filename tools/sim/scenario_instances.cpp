@@ -101,6 +101,24 @@ bool ScenarioSession::instanceVerb(const std::vector<std::string>& w, bool* hand
     // All start together; the script goes on when every one is idle or has ended.
     for (OtherInstance* other : launched) other->send(currentLine_, {"start"});
     for (OtherInstance* other : launched) mergeReply(*other, other->awaitReply());
+    if (verb == "start-seconds") together_ = launched;
+    return false;
+  }
+  if (verb == "seconds:") {
+    if (together_.empty() || w.size() < 2) {
+      scriptError("seconds: LINE after start-seconds", together_.empty() ? "no instances" : "no line");
+      return false;
+    }
+    std::vector<std::string> line(w.begin() + 1, w.end());
+    std::vector<OtherInstance*> reached;
+    for (OtherInstance* other : together_) {
+      if (other->send(currentLine_, line)) {
+        reached.push_back(other);
+      } else {
+        fail("instance " + other->name() + " to take a line", "it has ended");
+      }
+    }
+    for (OtherInstance* other : reached) mergeReply(*other, other->awaitReply());
     return false;
   }
   if (verb.size() > 1 && verb.back() == ':') {

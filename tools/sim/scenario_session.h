@@ -91,6 +91,7 @@ class ScenarioSession {
   bool pngWritten_ = false;
   bool noTimers_ = false;  // survives a restart of the program
   std::vector<std::unique_ptr<OtherInstance>> others_;
+  std::vector<OtherInstance*> together_;  // those of the last start-seconds
   bool replyDue_ = false;
   SessionResult replied_;
 };
