@@ -246,16 +246,32 @@ HINSTANCE join(const JoinOptions& options, std::string* problem) {
   s.token = newToken();
   if (!makeOwnRecord(s, problem)) return 0;
 
-  std::string firstToken = backend().claimFirstInstance(s.token);
-  if (firstToken.empty() && plainName(options.desktopName)) {
-    firstToken = claimByFile(s, options.desktopName);
-  }
+  // What the claim publishes: the token and the directory of the session's files, so an
+  // instance started with another runtime directory (XDG_RUNTIME_DIR set in one shell and
+  // not in another) still finds them.
+  std::string published = s.token + "\n" + s.directory;
+  std::string claim = backend().claimFirstInstance(published);
+  if (claim.empty() && plainName(options.desktopName)) claim = claimByFile(s, options.desktopName);
+  std::size_t newline = claim.find('\n');
+  std::string firstToken = claim.substr(0, newline);
+  std::string firstDirectory = newline == std::string::npos ? s.directory : claim.substr(newline + 1);
   if (firstToken.empty() || !plainName(firstToken)) {
     *problem = "this desktop cannot tell whether another instance runs; running on its own";
     dropRecord(s, true);
     if (s.claimFd >= 0) close(s.claimFd);
     s.claimFd = -1;
     return 0;
+  }
+  if (firstToken != s.token && firstDirectory != s.directory) {
+    std::string theirs = runtimeDirectoryProblem(firstDirectory);
+    if (!theirs.empty()) {
+      dropRecord(s, true);
+      *problem = "another instance runs on this desktop, but its runtime directory is refused: " +
+                 theirs;
+      return 1;
+    }
+    dropRecord(s, true);
+    s.directory = firstDirectory;
   }
   s.first = firstToken == s.token;
   if (!s.first) {

@@ -38,7 +38,7 @@ std::string X11Backend::claimFirstInstance(const std::string& token) {
   } else {
     // The owner's window goes with its connection; a vanished one reads as no token.
     std::optional<std::string> published =
-        readByteProperty(display_, owner, tokenProperty, XA_STRING, 64);
+        readByteProperty(display_, owner, tokenProperty, XA_STRING, 4096);
     if (published) result = *published;
   }
   XUngrabServer(display_);
