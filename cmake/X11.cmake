@@ -6,5 +6,8 @@ file(GLOB X11_BACKEND_SOURCES CONFIGURE_DEPENDS
 add_library(horlogix_x11 STATIC ${X11_BACKEND_SOURCES})
 target_link_libraries(horlogix_x11 PUBLIC horlogix_platform PkgConfig::X11)
 
-add_executable(horlogix ${CMAKE_CURRENT_LIST_DIR}/../src/main.cpp)
+# The desktop program's own pieces around WinMain: options, start-up notes.
+file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../src/desktop/*.cpp)
+add_executable(horlogix ${CMAKE_CURRENT_LIST_DIR}/../src/main.cpp ${DESKTOP_SOURCES})
+target_compile_definitions(horlogix PRIVATE HORLOGIX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(horlogix PRIVATE horlogix_program horlogix_x11)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "desktop/command_line.h"
+#include "desktop/wayland_notice.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
 #include "platform/session/session.h"
@@ -12,6 +14,7 @@
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
   std::string error;
   auto backend = platform::openX11Backend(&error);
   if (!backend) {
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
                  display != nullptr ? display : "", error.c_str());
     return 1;
   }
+  desktop::noteWaylandSession(stderr);
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
   // The X server itself tells whether this user's program already runs on it.

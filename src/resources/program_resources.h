@@ -1,5 +1,5 @@
-// The program's resource table (icons, built-in sounds), handed to the platform once
-// before WinMain runs.
+// The program's resource table (icons, built-in sounds, dialog templates), handed to the
+// platform once before WinMain runs.
 #pragma once
 
 void RegisterProgramResources();

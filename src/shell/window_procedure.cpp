@@ -89,8 +89,10 @@ void OnCreate(HWND window) {
   ApplyCheckMark();
 }
 
-// Closing does not give the tracked window its title back.
+// The icon never takes the focus on this desktop, so the tick has not given the tracked
+// window its title back when the program ends: the close handler does it.
 void OnClose(HWND window) {
+  RestoreDecoratedTitle();
   SaveSettings();
   KillTimer(state.mainWindow, kTimerId);
   DestroyWindow(window);
@@ -128,6 +130,9 @@ void OnNoDesktopIcon(HWND window) {
   CheckMenuItem(state.systemMenu, IDM_ALWAYSONTOP, MF_BYCOMMAND | MF_UNCHECKED);
   ApplyTopmost(window, 0);
   ShowWindow(window, SW_HIDE);
+  // A window decorated in this very second still shows the items: give its title back
+  // first, or the decoration would be saved as its own title.
+  RestoreDecoratedTitle();
   AdoptActiveWindowTitle();  // the window activated when the icon disappeared
   SaveSettings();
 }

@@ -1,5 +1,8 @@
 // The icon's two figures and its caption. The boxes cover the two black panels of the
-// icon image, which lies 2 pixels right of and below the window's origin.
+// icon image, which lies 2 pixels right of and below the window's origin. The figures'
+// forms fit their boxes (value_model.h); each is also clipped to its box, so that no
+// pixel of a figure ever lands on the bevel, where the next opaque fill would not
+// reach it.
 #include "platform/win16.h"
 #include "state/runtime_state.h"
 #include "tick/tick.h"
@@ -25,13 +28,13 @@ void IconStep() {
 
   FormatResourceText();
   const RECT upperBox{4, 4, 32, 17};
-  ExtTextOut(dc, 18, 5, ETO_OPAQUE, &upperBox, state.resourceText,
+  ExtTextOut(dc, 18, 5, ETO_OPAQUE | ETO_CLIPPED, &upperBox, state.resourceText,
              static_cast<UINT>(lstrlen(state.resourceText)), nullptr);
 
   SetTextColor(dc, kGreen);
   FormatMemoryText();
   const RECT lowerBox{4, 19, 32, 32};
-  ExtTextOut(dc, 17, 20, ETO_OPAQUE, &lowerBox, state.memoryText,
+  ExtTextOut(dc, 17, 20, ETO_OPAQUE | ETO_CLIPPED, &lowerBox, state.memoryText,
              static_cast<UINT>(lstrlen(state.memoryText)), nullptr);
 
   SelectObject(dc, previousFont);

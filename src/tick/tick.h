@@ -21,6 +21,9 @@ void FormatMemoryText();
 void IconStep();
 void TitleBarStep();
 void DecorateTitle(HWND window);
+// Gives trackedWindow its saved title back if it still shows composedTitle (read and
+// cut as the tick reads it), so that no road out of tracking leaves our decoration.
+void RestoreDecoratedTitle();
 void HourlyChimeStep();
 void AlarmStep();
 void PlayChimeSound(LPCSTR resourceName, LPCSTR filePath, int count);

@@ -54,6 +54,13 @@ void TitleBarStep() {
   RefreshTrackedWindow();
 }
 
+void RestoreDecoratedTitle() {
+  if (state.composedTitle[0] == '\0') return;  // nothing decorated yet
+  GetWindowText(state.trackedWindow, state.scratchTitle, kTitleLimit);
+  if (EqualsAsReadBack(state.composedTitle, state.scratchTitle, kTitleLimit))
+    SetWindowText(state.trackedWindow, state.savedTitle);
+}
+
 void DecorateTitle(HWND window) {
   char number[16];
   state.composedTitle[0] = '\0';

@@ -22,3 +22,14 @@ bool EqualsAsReadBack(const char* text, const char* readBack, int limit) {
   return static_cast<int>(std::strlen(readBack)) == cut &&
          std::memcmp(text, readBack, static_cast<std::size_t>(cut)) == 0;
 }
+
+int Utf8CompleteLength(const char* text) {
+  const int length = static_cast<int>(std::strlen(text));
+  int last = length;  // moves back to the first byte of the last character
+  while (last > 0 && length - last < 4 && IsContinuationByte(text[last - 1])) --last;
+  if (last == 0) return length;
+  --last;
+  const auto first = static_cast<unsigned char>(text[last]);
+  const int needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return length - last < needed ? last : length;
+}

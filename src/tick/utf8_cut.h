@@ -7,3 +7,7 @@ int Utf8CutLength(const char* text, int limit);
 
 // True when text, cut for limit, equals readBack byte for byte.
 bool EqualsAsReadBack(const char* text, const char* readBack, int limit);
+
+// The length in bytes of text without a last character that a byte cut has left
+// incomplete (text itself was already cut by a plain byte limit).
+int Utf8CompleteLength(const char* text);

@@ -63,3 +63,50 @@ bool FormatShortMemory(std::int32_t kb, char* buffer) {
   }
   return true;
 }
+
+namespace {
+
+// Whole units and tenths of magnitude / unit, with at least one tenth.
+void AppendTenths(std::int64_t magnitude, std::int64_t unit, const char* letter, char* out) {
+  std::int64_t tenths = magnitude * 10 / unit;
+  if (tenths < 1) tenths = 1;
+  IntToStr(static_cast<long>(tenths / 10), out);
+  char digit[3] = {'.', static_cast<char>('0' + tenths % 10), '\0'};
+  lstrcat(out, digit);
+  lstrcat(out, letter);
+}
+
+void AppendWhole(std::int64_t magnitude, std::int64_t unit, const char* letter, char* out) {
+  IntToStr(static_cast<long>(magnitude / unit), out);
+  lstrcat(out, letter);
+}
+
+}  // namespace
+
+void FormatIconMemory(std::int32_t kb, char* buffer) {
+  constexpr std::int64_t kKBPerMB = 1024;
+  constexpr std::int64_t kKBPerGB = 1024 * kKBPerMB;
+  constexpr std::int64_t kKBPerTB = 1024 * kKBPerGB;
+  const bool negative = kb < 0;
+  const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(kb) : kb;
+  // The sign takes the room of one digit of the whole units.
+  const std::int64_t wholeLimit = negative ? 100 : 1000;
+  char* out = buffer;
+  if (negative) *out++ = '-';
+  if (magnitude <= 9999) {
+    IntToStr(static_cast<long>(magnitude), out);
+  } else if (magnitude < wholeLimit * kKBPerMB) {
+    AppendWhole(magnitude, kKBPerMB, "M", out);
+  } else if (magnitude < 10 * kKBPerGB) {
+    AppendTenths(magnitude, kKBPerGB, "G", out);
+  } else if (magnitude < wholeLimit * kKBPerGB) {
+    AppendWhole(magnitude, kKBPerGB, "G", out);
+  } else {
+    AppendTenths(magnitude, kKBPerTB, "T", out);
+  }
+}
+
+void FormatIconResources(std::int32_t percent, char* buffer) {
+  IntToStr(static_cast<long>(percent), buffer);
+  if (percent > -100) lstrcat(buffer, "%");
+}

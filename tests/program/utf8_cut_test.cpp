@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tick/utf8_cut.h"
 
@@ -40,6 +41,24 @@ TEST(Utf8Cut, ReadBackComparison) {
   EXPECT_FALSE(EqualsAsReadBack(composed.c_str(), "10:00 - other", 30));
   EXPECT_TRUE(EqualsAsReadBack("short", "short", 30));
   EXPECT_FALSE(EqualsAsReadBack("short", "shorter", 30));
+}
+
+TEST(Utf8Cut, IncompleteLastCharacterDropped) {
+  const std::string euro = "\xE2\x82\xAC";
+  const std::pair<std::string, int> cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"ab" + euro, 5},                     // complete
+      {"ab\xE2\x82", 2},                    // two of three bytes left
+      {"ab\xE2", 2},
+      {"ab\xC3", 2},
+      {"ab\xC3\xA9", 4},
+      {"ab\xF0\x9F\x98", 2},                // three of four
+      {"ab\xF0\x9F\x98\x80", 6},
+      {"\x80\x80", 2},                      // stray continuation bytes are left alone
+      {"ab" + euro + "\x80", 6},
+  };
+  for (const auto& [text, length] : cases) EXPECT_EQ(Utf8CompleteLength(text.c_str()), length) << text;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // horlogix-sim: runs the real program on the simulated desktop from scenario scripts.
-// Usage: horlogix-sim [--keep DIR] [--png FILE] SCRIPT...
+// Usage: horlogix-sim [--keep DIR] [--png FILE] [--peak-memory] SCRIPT...
 // Each script runs in a fresh session (an empty settings directory, a fresh desktop).
 // Prints one line per failed check and then "N passed, N failed"; exits 1 on failure.
 // `horlogix-sim --instance ...` is another instance of the program that a script started
@@ -24,7 +24,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: horlogix-sim [--keep DIR] [--png FILE] SCRIPT...\n";
+  std::cerr << "usage: horlogix-sim [--keep DIR] [--png FILE] [--peak-memory] SCRIPT...\n";
   return 2;
 }
 
@@ -60,6 +60,16 @@ int runInstance(int argc, char** argv) {
   return 0;
 }
 
+// The runner's peak resident memory (VmHWM) in kB, or -1 when the system does not say.
+long peakMemoryKB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,11 +78,14 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--instance") return runInstance(argc, argv);
   std::string keep;
   std::string png;
+  bool reportPeakMemory = false;
   std::vector<std::string> scripts;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "--keep" || arg == "--png") && i + 1 < argc) {
       (arg == "--keep" ? keep : png) = argv[++i];
+    } else if (arg == "--peak-memory") {
+      reportPeakMemory = true;
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
@@ -139,5 +152,6 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << passed << " passed, " << failed << " failed" << std::endl;
+  if (reportPeakMemory) std::cerr << "peak memory: " << peakMemoryKB() << " kB" << std::endl;
   return failed == 0 ? 0 : 1;
 }

@@ -183,6 +183,7 @@ void ScenarioSession::replyToScript() {
 }
 
 void ScenarioSession::onProgramIdle() {
+  if (churnOnce()) return;
   if (pendingTicks_ > 0 && tickOnce()) return;
   if (!runUntilInput()) {
     writeIconAtEnd();
@@ -220,6 +221,25 @@ bool ScenarioSession::tickOnce() {
     }
     desktop_->releaseTimer();
     return true;
+  }
+  return false;
+}
+
+// One window of a `churn`: the one that had its tick goes, the next appears, becomes
+// active and gets one tick. Returns whether the program was given a message.
+bool ScenarioSession::churnOnce() {
+  if (churnWindow_ != 0) {
+    desktop_->destroyForeign(churnWindow_);
+    churnWindow_ = 0;
+  }
+  while (churnLeft_ > 0) {
+    --churnLeft_;
+    churnWindow_ = desktop_->addForeignWindow("Churn " + std::to_string(churnLeft_));
+    desktop_->activate(churnWindow_);
+    pendingTicks_ = 1;
+    if (tickOnce()) return true;
+    desktop_->destroyForeign(churnWindow_);
+    churnWindow_ = 0;
   }
   return false;
 }
@@ -402,6 +422,14 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
       return false;
     }
     return tickOnce();
+  }
+  if (verb == "churn") {
+    if (w.size() != 2 || !parseInt(w[1], &n) || n < 1) {
+      scriptError("churn N", w.size() > 1 ? quote(w[1]) : "nothing");
+      return false;
+    }
+    churnLeft_ = n;
+    return churnOnce();
   }
   static const char* const kDialogVerbs[] = {"focus", "keys", "key", "close-dialog",
                                              "pick-file", "cancel-file"};

@@ -60,6 +60,7 @@ class ScenarioSession {
   bool runLine(const ScriptLine& line);
   void onProgramIdle();
   bool tickOnce();
+  bool churnOnce();
   void start();
   void writeIconAtEnd();
 
@@ -88,6 +89,8 @@ class ScenarioSession {
   bool exited_ = false;
   int exitCode_ = 0;
   int pendingTicks_ = 0;
+  long churnLeft_ = 0;                // windows of a `churn` still to come
+  std::uint64_t churnWindow_ = 0;     // the churned window that had its tick
   bool pngWritten_ = false;
   bool noTimers_ = false;  // survives a restart of the program
   std::vector<std::unique_ptr<OtherInstance>> others_;

@@ -5,6 +5,7 @@
 
 #include "platform/core/system_menu.h"
 #include "platform/core/window_manager.h"
+#include "platform/kernel/whole_characters.h"
 
 namespace platform {
 namespace {
@@ -147,7 +148,8 @@ int GetMenuString(HMENU menu, UINT idItem, LPSTR buffer, int maxCount, UINT flag
     return 0;
   }
   const std::string& text = m->items[index].text;
-  std::size_t length = std::min(text.size(), static_cast<std::size_t>(maxCount - 1));
+  std::size_t length =
+      platform::wholeCharacterLength(text.c_str(), static_cast<std::size_t>(maxCount - 1));
   std::memcpy(buffer, text.data(), length);
   buffer[length] = '\0';
   return static_cast<int>(length);

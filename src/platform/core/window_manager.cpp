@@ -9,9 +9,6 @@ namespace {
 WindowManager* gManager = nullptr;
 std::unique_ptr<Backend> gBackend;
 
-// Handles 0xFFFE and 0xFFFF stand for HWND_NOTOPMOST and HWND_TOPMOST.
-constexpr HANDLE kLastHandle = 0xFFFD;
-
 }  // namespace
 
 WindowManager& windowManager() {
@@ -42,35 +39,26 @@ Window* WindowManager::findOwn(HWND handle) {
   return (w != nullptr && w->own) ? w : nullptr;
 }
 
-// Handles are handed out in increasing order and only reused after wrapping, so a
-// handle kept by the program after its window is gone rarely names a new window.
 // Window handles come from this instance's range of the session, so that they mean the
 // same window in every instance.
-template <typename Table>
-HANDLE nextFreeHandle(HANDLE& counter, const Table& inUse, HANDLE first = 1,
-                      HANDLE last = kLastHandle) {
-  if (counter < first || counter > last) counter = first;
-  for (int tries = 0; tries <= last - first; ++tries) {
-    HANDLE h = counter;
-    counter = (counter >= last) ? first : static_cast<HANDLE>(counter + 1);
-    if (inUse.find(h) == inUse.end()) return h;
-  }
-  return 0;
-}
-
 HWND WindowManager::newHandle() {
   session::HandleRange range = session::windowHandleRange();
-  return nextFreeHandle(nextHandle, windows, range.first, range.last);
+  windowHandles.limitTo(range.first, range.last);
+  return windowHandles.take();
 }
 
-HMENU WindowManager::newMenuHandle() { return nextFreeHandle(nextMenu, menus); }
+HMENU WindowManager::newMenuHandle() { return menuHandles.take(); }
 
 void WindowManager::forget(HWND handle) {
   auto it = windows.find(handle);
   if (it == windows.end()) return;
   if (it->second->native != 0) byNative.erase(it->second->native);
-  if (it->second->systemMenu != 0) menus.erase(it->second->systemMenu);
+  if (it->second->systemMenu != 0) {
+    menus.erase(it->second->systemMenu);
+    menuHandles.release(it->second->systemMenu);
+  }
   windows.erase(it);
+  windowHandles.release(handle);
 }
 
 std::string lowerAscii(const std::string& text) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/core/handle_allocator.h"
 #include "platform/core/surface.h"
 #include "platform/win16.h"
 
@@ -79,13 +80,14 @@ class WindowManager {
   bool quitPending = false;
   int quitCode = 0;
   bool timersFail = false;
-  HWND nextHandle = 1;
-  HMENU nextMenu = 1;
+  HandleAllocator windowHandles;
+  HandleAllocator menuHandles;
 
   Window* find(HWND handle);
   Window* findOwn(HWND handle);
   HWND newHandle();
   HMENU newMenuHandle();
+  // Drops the window and its system menu and gives their handles back.
   void forget(HWND handle);
 };
 

@@ -1,7 +1,8 @@
 // The desktop's painting of a minimized window: the class background over the whole
 // native window, the class icon at (2, 2), and the title as the caption in the strip under
-// the icon area. It draws through a bare surface context, not a window DC, because the
-// caption strip lies outside the area a window DC of the icon may touch.
+// the icon area, centred as the classic desktop centred icon titles. It draws through a
+// bare surface context, not a window DC, because the caption strip lies outside the area
+// a window DC of the icon may touch.
 #include "platform/gdi/window_frame.h"
 
 #include "platform/core/window_access.h"
@@ -12,7 +13,6 @@ namespace platform {
 namespace {
 
 constexpr int kIconImageOffset = 2;
-constexpr int kCaptionTextLeft = 1;
 constexpr int kCaptionFontHeight = 11;
 
 std::uint32_t backgroundPixel(HWND window) {
@@ -32,12 +32,13 @@ void drawCaption(HWND window, Surface& surface) {
   HFONT font = CreateFont(kCaptionFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
                           OUT_TT_PRECIS, CLIP_TT_ALWAYS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
   HGDIOBJ previous = SelectObject(dc, font);
+  SetTextAlign(dc, TA_CENTER | TA_TOP);
   SetTextColor(dc, RGB(255, 255, 255));
   SetBkColor(dc, toColorRef(backgroundPixel(window)));
   std::string title = windowTitle(window);
   // The cell sits in the middle of the strip's rows.
   int top = strip.top + (strip.bottom - strip.top - kCaptionFontHeight) / 2;
-  ExtTextOut(dc, kCaptionTextLeft, top, ETO_OPAQUE | ETO_CLIPPED, &strip, title.c_str(),
+  ExtTextOut(dc, (strip.left + strip.right) / 2, top, ETO_OPAQUE | ETO_CLIPPED, &strip, title.c_str(),
              static_cast<UINT>(title.size()), nullptr);
   SelectObject(dc, previous);
   DeleteObject(font);

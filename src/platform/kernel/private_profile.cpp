@@ -4,11 +4,11 @@
 // A key present with nothing after its equals sign reads exactly like a missing key,
 // as the program expects. Null section or key names (the original platform's listing
 // of sections or keys) are not supported: such a read gives the default.
-#include <algorithm>
 #include <cstring>
 
 #include "platform/kernel/profile_file.h"
 #include "platform/kernel/settings_directory.h"
+#include "platform/kernel/whole_characters.h"
 #include "platform/win16.h"
 
 namespace {
@@ -30,7 +30,8 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPST
   const char* text = value && !value->empty() && value->front() != '\0'
                          ? value->c_str()
                          : (defaultText ? defaultText : "");
-  const std::size_t length = std::min(std::strlen(text), static_cast<std::size_t>(size - 1));
+  const std::size_t length =
+      platform::wholeCharacterLength(text, static_cast<std::size_t>(size - 1));
   std::memmove(buffer, text, length);
   buffer[length] = '\0';
   return static_cast<int>(length);

@@ -6,10 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -97,17 +103,103 @@ bool copyRange(int from, std::uint64_t offset, std::uint64_t length, int to, cha
   return true;
 }
 
-// The file a write must replace: the target of a symbolic link rather than the link.
+// The file a write must replace: the end of a chain of symbolic links rather than the
+// link, so that a settings file kept elsewhere (a dotfile manager's link) is written
+// through. The end need not exist yet: a write then creates it. A chain that loops or
+// runs too long is written as the link itself would be refused: the name is returned
+// unchanged and the write replaces nothing it cannot read.
 std::string writeTarget(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      std::string resolved = real;
-      std::free(real);
-      return resolved;
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(current.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+    link.resize(static_cast<std::size_t>(n));
+    if (link.front() != '/') {
+      const std::size_t slash = current.rfind('/');
+      if (slash != std::string::npos) link = current.substr(0, slash + 1) + link;
     }
+    current = link;
   }
   return path;
+}
+
+// Whether the user may write the file, as the system answers it (mode, groups, access
+// lists, read-only mounts). Root passes that test for any file, so for root the owner's
+// write bit decides as well: a file made read-only stays so.
+bool userMayWrite(int dirFd, const char* base, const struct stat& info) {
+  if (geteuid() == 0 && (info.st_mode & S_IWUSR) == 0) return false;
+  return faccessat(dirFd, base, W_OK, AT_EACCESS) == 0;
+}
+
+// A temporary of this file's writes: "." + base + "." + the six characters mkostemp
+// puts in place of XXXXXX.
+bool isTemporaryOf(const char* name, const std::string& base) {
+  const std::size_t prefix = base.size() + 2;
+  if (std::strlen(name) != prefix + 6 || name[0] != '.' ||
+      std::strncmp(name + 1, base.c_str(), base.size()) != 0 || name[prefix - 1] != '.') {
+    return false;
+  }
+  for (const char* c = name + prefix; *c != '\0'; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+  }
+  return true;
+}
+
+// Removes the temporaries that killed writes left. The caller holds the directory's
+// lock, so no write of ours is between creating its temporary and locking it; a writer
+// holds the lock on its temporary until it is renamed, so a temporary that can be
+// locked has no writer any more.
+void removeOrphanedTemporaries(int dirFd, const std::string& base) {
+  const int scanFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scanFd < 0) return;
+  DIR* dir = fdopendir(scanFd);
+  if (dir == nullptr) {
+    close(scanFd);
+    return;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    if (!isTemporaryOf(entry->d_name, base)) continue;
+    FileDescriptor temp(openat(dirFd, entry->d_name,
+                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (temp.get() < 0 || fstat(temp.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (flock(temp.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is still at work
+    unlinkat(dirFd, entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+// Each settings file has its directory swept once per process, at its first read or
+// write (keyed by the name read and by the file written, which are the same unless a
+// link lies between them).
+bool firstUseOf(const std::string& target) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  std::lock_guard<std::mutex> lock(mutex);
+  return swept.insert(target).second;
+}
+
+void splitPath(const std::string& target, std::string* dir, std::string* base) {
+  const std::size_t slash = target.rfind('/');
+  *dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  *base = slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// The sweep at a read: only when no write holds the directory, which a read must not
+// wait for.
+void sweepBeforeFirstRead(const std::string& path) {
+  if (!firstUseOf(path)) return;
+  const std::string target = writeTarget(path);
+  std::string dir, base;
+  splitPath(target, &dir, &base);
+  FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() < 0 || base.empty()) return;
+  if (flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  removeOrphanedTemporaries(dirFd.get(), base);
 }
 
 bool writeNewText(int oldFd, const ProfileEdit& edit, int tempFd) {
@@ -125,6 +217,7 @@ bool writeNewText(int oldFd, const ProfileEdit& edit, int tempFd) {
 
 std::optional<std::string> readProfileValue(const std::string& path, const std::string& section,
                                             const std::string& key) {
+  sweepBeforeFirstRead(path);
   FileDescriptor fd(openRegularFile(AT_FDCWD, path.c_str()));
   if (fd.get() < 0) return std::nullopt;
   FileSource source(fd.get());
@@ -134,9 +227,8 @@ std::optional<std::string> readProfileValue(const std::string& path, const std::
 bool writeProfileChange(const std::string& path, const ProfileChange& change) {
   if (path.empty() || !isWritableProfileChange(change)) return false;
   const std::string target = writeTarget(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string dir, base;
+  splitPath(target, &dir, &base);
   if (base.empty()) return false;
 
   // The directory's own lock serializes every writer of files in it.
@@ -146,11 +238,14 @@ bool writeProfileChange(const std::string& path, const ProfileChange& change) {
   while (flock(dirFd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return false;
   }
+  if (firstUseOf(target)) removeOrphanedTemporaries(dirFd.get(), base);
 
   FileDescriptor oldFd(openRegularFile(dirFd.get(), base.c_str()));
   struct stat oldInfo {};
   if (oldFd.get() >= 0) {
     if (fstat(oldFd.get(), &oldInfo) != 0) return false;
+    // A file the user may not write is the user's choice: it is never replaced.
+    if (!userMayWrite(dirFd.get(), base.c_str(), oldInfo)) return false;
   } else if (errno != ENOENT) {
     return false;  // present but unreadable, or not a regular file: never replace it
   }
@@ -169,8 +264,9 @@ bool writeProfileChange(const std::string& path, const ProfileChange& change) {
   std::string tempPath = dir + "/." + base + ".XXXXXX";
   FileDescriptor tempFd(mkostemp(tempPath.data(), O_CLOEXEC));
   if (tempFd.get() < 0) return false;
-  bool ok = true;
-  if (oldFd.get() >= 0) {
+  // Held until the rename: a temporary nobody holds is what a killed write left.
+  bool ok = flock(tempFd.get(), LOCK_EX) == 0;
+  if (ok && oldFd.get() >= 0) {
     ok = fchmod(tempFd.get(), oldInfo.st_mode & 07777) == 0;
     if (ok && (oldInfo.st_uid != geteuid() || oldInfo.st_gid != getegid())) {
       // Only a privileged writer can hand the file back to its owner; others keep theirs.

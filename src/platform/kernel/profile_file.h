@@ -7,6 +7,12 @@
 // fsync'ed and renamed over the old one. A second instance or a crash therefore sees
 // either the old or the new file, never a torn, empty or lost one; a write that fails at
 // any step leaves the old file as it was and reports false, without a word on stderr.
+//
+// The file as users keep it: a file the user may not write (mode 0444, say) is never
+// replaced, the write fails as for an unwritable directory; a symbolic link is written
+// through to its target, whose directory holds the temporary. A writer holds an flock
+// on its temporary; the first read or write of a file in a process removes the
+// temporaries ".NAME.XXXXXX" beside it that nobody holds, which killed writes left.
 #pragma once
 
 #include <optional>
@@ -22,7 +28,8 @@ std::optional<std::string> readProfileValue(const std::string& path, const std::
                                             const std::string& key);
 
 // Carries out the change on the file at path, creating the file when needed (its
-// directory must exist). A new file gets mode 0600; an existing one keeps its mode.
+// directory must exist). A new file gets mode 0600; an existing one keeps its mode and
+// must be writable by the user.
 // A deletion that finds nothing to delete (not even the directory) leaves everything
 // untouched and succeeds.
 bool writeProfileChange(const std::string& path, const ProfileChange& change);

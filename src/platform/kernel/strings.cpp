@@ -1,7 +1,9 @@
 // The string routines of the runtime the program relies on, on zero-ended byte strings.
+// lstrcpyn cuts on a whole UTF-8 character.
 #include <climits>
 #include <cstring>
 
+#include "platform/kernel/whole_characters.h"
 #include "platform/win16.h"
 
 LPSTR lstrcpy(LPSTR destination, LPCSTR source) {
@@ -14,7 +16,8 @@ LPSTR lstrcpy(LPSTR destination, LPCSTR source) {
 LPSTR lstrcpyn(LPSTR destination, LPCSTR source, int maxCount) {
   if (destination == nullptr || maxCount <= 0) return destination;
   if (source == nullptr) source = "";
-  std::size_t length = strnlen(source, static_cast<std::size_t>(maxCount - 1));
+  std::size_t length =
+      platform::wholeCharacterLength(source, static_cast<std::size_t>(maxCount - 1));
   std::memmove(destination, source, length);
   destination[length] = '\0';
   return destination;

@@ -1,10 +1,15 @@
 // Decoding with libsndfile. A memory image is read through libsndfile's virtual I/O over
 // a bounded view, so no reader can step outside the bytes it was given; a file is opened
 // by descriptor after checking it is a regular file (a FIFO or a device would block or
-// never end). Whatever the container says, decoding stops at sane limits: channel count,
-// sample rate, ten minutes of sound and a fixed memory budget. Anything beyond them, or
-// anything libsndfile refuses, is "cannot decode" (nullopt), never a crash, and never
-// a word on stderr.
+// never end). Whatever the container says, decoding stays within sane limits: channel
+// count, sample rate and a fixed memory budget; a channel count or rate beyond them, or
+// anything libsndfile refuses, is "cannot decode" (nullopt), never a crash, and never a
+// word on stderr.
+//
+// Only the first ten seconds of a sound are decoded, and so played. Playback holds the
+// program's one thread, and a chime plays up to twelve times: a ten-minute file at noon
+// would otherwise stop the clock for two hours. A longer file is not refused; it is
+// heard for its first ten seconds.
 #include "platform/sound/wave_decoder.h"
 
 #include <fcntl.h>
@@ -26,8 +31,8 @@ namespace {
 constexpr int kMaxChannels = 8;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
-constexpr sf_count_t kMaxSeconds = 10 * 60;
-// 128 MiB of 16-bit samples: ten minutes of 48 kHz stereo fit with room to spare.
+constexpr sf_count_t kMaxSeconds = kMaxPlaySeconds;
+// 128 MiB of 16-bit samples: ten seconds at the highest rate with every channel fit.
 constexpr sf_count_t kMaxSamples = sf_count_t{64} * 1024 * 1024;
 constexpr sf_count_t kChunkFrames = 4096;
 
@@ -82,7 +87,8 @@ std::int16_t toInt16(float value) {
   return static_cast<std::int16_t>(std::clamp(scaled, -32768L, 32767L));
 }
 
-// Reads every frame as 16-bit samples, or nullopt when the stream is out of bounds.
+// Reads the frames of the first kMaxSeconds as 16-bit samples, or nullopt when the
+// stream is out of bounds or holds nothing.
 std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
   SndfileHandle file(raw);
   if (file == nullptr) return std::nullopt;
@@ -91,9 +97,8 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
 
   const sf_count_t maxFrames =
       std::min(kMaxSeconds * info.samplerate, kMaxSamples / info.channels);
-  // The header's frame count may lie either way; it only refuses early or sizes the
-  // first allocation, the reading loop below is what is trusted.
-  if (info.frames > maxFrames && info.frames != SF_COUNT_MAX) return std::nullopt;
+  // The header's frame count may lie either way; it only sizes the first allocation,
+  // the reading loop below is what is trusted.
 
   // Everything is read as normalized float and scaled here, the same way for every
   // sample format: libsndfile's own float-to-short path would either truncate float
@@ -102,14 +107,13 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
   sound.rate = info.samplerate;
   sound.channels = info.channels;
   const auto channels = static_cast<std::size_t>(info.channels);
-  if (info.frames > 0 && info.frames <= maxFrames) {
-    sound.samples.reserve(static_cast<std::size_t>(info.frames) * channels);
+  if (info.frames > 0) {
+    sound.samples.reserve(static_cast<std::size_t>(std::min(info.frames, maxFrames)) * channels);
   }
   std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
   sf_count_t total = 0;
-  for (;;) {
-    const sf_count_t want = std::min(kChunkFrames, maxFrames + 1 - total);
-    if (want <= 0) return std::nullopt;  // longer than the limit
+  while (total < maxFrames) {
+    const sf_count_t want = std::min(kChunkFrames, maxFrames - total);
     const sf_count_t got = std::max<sf_count_t>(sf_readf_float(file.get(), chunk.data(), want), 0);
     const std::size_t values = static_cast<std::size_t>(got) * channels;
     for (std::size_t i = 0; i < values; ++i) sound.samples.push_back(toInt16(chunk[i]));
@@ -117,7 +121,6 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
     if (got < want) break;
   }
   if (total == 0) return std::nullopt;  // nothing to play
-  if (total > maxFrames) return std::nullopt;
   sound.samples.shrink_to_fit();
   return sound;
 }

@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// A sound is decoded, and played, for its first this many seconds at most.
+constexpr int kMaxPlaySeconds = 10;
+
 std::optional<PcmSound> decodeSoundImage(const void* data, std::size_t size);
 std::optional<PcmSound> decodeSoundFile(const std::string& path);
 // The platform's default sound: a short built-in tone.

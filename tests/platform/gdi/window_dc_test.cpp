@@ -64,21 +64,24 @@ TEST_F(MinimizedWindow, FrameShowsBrushIconAndCaption) {
   }
   for (int x = 0; x < 48; ++x) EXPECT_EQ(surface_->pixel(x, 0), 0u) << x;  // the black brush
   for (int y = 0; y < 36; ++y) EXPECT_EQ(surface_->pixel(40, y), 0u) << y;
-  // The caption: white ink in the strip under the icon area only, starting near x = 1.
-  int captionLeft = 48, whiteAbove = 0;
+  // The caption: white ink in the strip under the icon area only, centred in it.
+  int captionLeft = 48, captionRight = -1, whiteAbove = 0;
   for (int y = 0; y < 52; ++y) {
     for (int x = 0; x < 48; ++x) {
       if (surface_->pixel(x, y) != kWhite) continue;
       if (y >= 36) {
         captionLeft = std::min(captionLeft, x);
+        captionRight = std::max(captionRight, x);
       } else if (x < 2 || x >= 34 || y < 2 || y >= 34) {
         ++whiteAbove;  // white outside the image would be caption ink in the wrong place
       }
     }
   }
   EXPECT_EQ(whiteAbove, 0);
-  EXPECT_GE(captionLeft, 1);
-  EXPECT_LE(captionLeft, 2);
+  ASSERT_GE(captionRight, captionLeft);
+  const int marginLeft = captionLeft, marginRight = 47 - captionRight;
+  EXPECT_GT(marginLeft, 4);  // "9:30" is far narrower than the strip
+  EXPECT_LE(std::abs(marginLeft - marginRight), 2) << marginLeft << " / " << marginRight;
   ASSERT_EQ(surface_->opaqueTexts.size(), 1u);
   EXPECT_EQ(surface_->opaqueTexts[0].text, "9:30");
   EXPECT_EQ(surface_->opaqueTexts[0].textColor, RGB(255, 255, 255));

@@ -60,6 +60,33 @@ TEST_F(ProfileCallsTest, CutsToTheBufferSize) {
   EXPECT_STREQ(untouched, "xyz");
 }
 
+TEST_F(ProfileCallsTest, CutsOnWholeCharacters) {
+  struct Case {
+    const char* value;
+    int size;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9", 5, "caf"},                 // é needs bytes 4 and 5
+      {"caf\xC3\xA9", 6, "caf\xC3\xA9"},
+      {"a\xE2\x98\x95z", 3, "a"},               // a three-byte character cut after 1
+      {"a\xE2\x98\x95z", 4, "a"},               // ... or after 2 of its bytes
+      {"a\xE2\x98\x95z", 5, "a\xE2\x98\x95"},
+      {"\xF0\x9F\x95\x90x", 4, ""},            // a four-byte clock face
+      {"\xF0\x9F\x95\x90x", 5, "\xF0\x9F\x95\x90"},
+      {"ab\x80\x80\x80\x80", 3, "ab"},         // stray continuation bytes: cut before them
+  };
+  for (const Case& c : cases) {
+    writeFile(iniPath(), "[Alarm]\nReminderText="s + c.value + "\n");
+    EXPECT_EQ(read("Alarm", "ReminderText", "", c.size), c.expected) << c.value << " / " << c.size;
+  }
+  // The default text is cut the same way.
+  EXPECT_EQ(read("Alarm", "Missing", "\xC3\xA9t\xC3\xA9", 5), "\xC3\xA9t");
+  // lstrcpyn, which copies the reminder for its box, too.
+  char copy[6];
+  EXPECT_STREQ(lstrcpyn(copy, "abcd\xC3\xA9", sizeof copy), "abcd");
+}
+
 TEST_F(ProfileCallsTest, AnEmptyValueReadsLikeAMissingKey) {
   writeFile(iniPath(), "[Sound]\nHourlyWavFile=\nAlarmWavFile=  \n[Icon]\nX=\n");
   EXPECT_EQ(read("Sound", "HourlyWavFile", "dflt"), "dflt");

@@ -2,6 +2,7 @@
 // writes that cannot happen, huge lines and files, and instances writing at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,115 @@ TEST_F(ProfileFileTest, AWriteThroughASymbolicLinkUpdatesItsTarget) {
   EXPECT_TRUE(WritePrivateProfileString("Icon", "X", "2", kIni));
   EXPECT_TRUE(std::filesystem::is_symlink(iniPath()));
   EXPECT_EQ(readFile(target), "[Icon]\nX=2\n");
+}
+
+// Links as dotfile managers make them: each write goes through to the end of the chain,
+// which is created when it is missing, and the links stay links.
+TEST_F(ProfileFileTest, LinksOfEveryShapeAreWrittenThrough) {
+  profile_test::TempDirectory elsewhere;
+  const struct {
+    const char* what;
+    std::string linkText;         // what the settings file's link says
+    std::string hop;              // a second link on the way, if any
+    std::string target;           // where the settings end up
+    bool targetExists;
+  } cases[] = {
+      {"absolute", elsewhere.file("a.ini"), "", elsewhere.file("a.ini"), true},
+      {"relative", "sub/b.ini", "", dir_.file("sub/b.ini"), true},
+      {"chain", elsewhere.file("hop"), elsewhere.file("c.ini"), elsewhere.file("c.ini"), true},
+      {"dangling", elsewhere.file("new.ini"), "", elsewhere.file("new.ini"), false},
+  };
+  std::filesystem::create_directory(dir_.file("sub"));
+  for (const auto& c : cases) {
+    if (c.targetExists) writeFile(c.target, "; kept\n[Icon]\nX=1\n");
+    if (!c.hop.empty()) {
+      ASSERT_EQ(symlink(c.hop.c_str(), c.linkText.c_str()), 0) << c.what;
+    }
+    ASSERT_EQ(symlink(c.linkText.c_str(), iniPath().c_str()), 0) << c.what;
+    EXPECT_TRUE(WritePrivateProfileString("Icon", "X", "2", kIni)) << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(iniPath())) << c.what;
+    EXPECT_EQ(readFile(c.target), c.targetExists ? "; kept\n[Icon]\nX=2\n" : "[Icon]\nX=2\n")
+        << c.what;
+    char value[8];
+    GetPrivateProfileString("Icon", "X", "", value, sizeof value, kIni);
+    EXPECT_STREQ(value, "2") << c.what;
+    std::filesystem::remove(iniPath());
+  }
+  // No temporary was left in either directory.
+  EXPECT_EQ(directoryEntries(), std::vector<std::string>{"sub"});
+}
+
+// A file the user may not write is never replaced, even where the directory would allow
+// the rename: read-only by its mode, read-only behind a link, and (as root can test it)
+// owned by someone else without write permission for us.
+TEST_F(ProfileFileTest, AFileTheUserMayNotWriteIsNeverReplaced) {
+  const std::string before = "; mine\n[Icon]\nX=1\n";
+  profile_test::TempDirectory elsewhere;
+  const std::string linked = elsewhere.file("linked.ini");
+  for (const bool throughLink : {false, true}) {
+    const std::string file = throughLink ? linked : iniPath();
+    writeFile(file, before);
+    chmod(file.c_str(), 0444);
+    if (throughLink) {
+      ASSERT_EQ(symlink(linked.c_str(), iniPath().c_str()), 0);
+    }
+    EXPECT_FALSE(WritePrivateProfileString("Icon", "X", "2", kIni)) << throughLink;
+    EXPECT_FALSE(WritePrivateProfileString("Icon", "X", nullptr, kIni)) << throughLink;
+    EXPECT_EQ(readFile(file), before) << throughLink;
+    EXPECT_EQ(profile_test::fileMode(file), 0444u) << throughLink;
+    std::filesystem::remove(iniPath());
+  }
+  EXPECT_TRUE(directoryEntries().empty());
+  EXPECT_EQ(std::filesystem::directory_iterator(elsewhere.path())->path().filename(), "linked.ini");
+
+  if (geteuid() != 0) return;  // only root can make a file of another owner
+  writeFile(iniPath(), before);
+  chmod(iniPath().c_str(), 0644);
+  chmod(dir_.path().c_str(), 0777);  // anyone may rename in the directory
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    _exit(WritePrivateProfileString("Icon", "X", "2", kIni) ? 1 : 0);
+  }
+  EXPECT_EQ(waitForExit(child), 0) << "1: the file of another owner was replaced";
+  chmod(dir_.path().c_str(), 0700);
+  EXPECT_EQ(readFile(iniPath()), before);
+}
+
+// What killed writes left: temporaries nobody holds are removed at the first read or
+// write of the file; a temporary a writer still holds, and names that only look alike,
+// are left alone.
+TEST_F(ProfileFileTest, OrphanedTemporariesAreRemovedAtFirstUse) {
+  for (const bool firstIsWrite : {false, true}) {
+    profile_test::TempDirectory dir;
+    profile_test::SettingsDirectoryGuard guard(dir.path());
+    writeFile(dir.file(kIni), "[Icon]\nX=1\n");
+    for (const char* name : {".horlogix.ini.Ab12Cd", ".horlogix.ini.zzzzzz", ".horlogix.ini.held00",
+                             ".horlogix.ini.keep", ".other.ini.Ab12Cd", "horlogix.ini.Ab12Cd"}) {
+      writeFile(dir.file(name), "[Icon]\nX=half");
+    }
+    // A writer at work: it holds its temporary locked through its own descriptor.
+    const int held = open(dir.file(".horlogix.ini.held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    if (firstIsWrite) {
+      EXPECT_TRUE(WritePrivateProfileString("Icon", "X", "2", kIni));
+    } else {
+      EXPECT_EQ(GetPrivateProfileInt("Icon", "X", 0, kIni), 1);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".horlogix.ini.held00", ".horlogix.ini.keep",
+                                               ".other.ini.Ab12Cd", "horlogix.ini",
+                                               "horlogix.ini.Ab12Cd"}))
+        << (firstIsWrite ? "write" : "read");
+    close(held);
+  }
 }
 
 // The write runs in a child without the right to write the directory (root gives up

@@ -119,18 +119,28 @@ TEST(DecodeBadImage, LyingDataSizeGivesOnlyTheBytesPresent) {
   }
 }
 
-// Ten minutes is the longest sound accepted; a longer one is refused, not half-played.
-TEST(DecodeLimits, LongerThanTenMinutesIsRefused) {
+// A sound is heard for its first ten seconds at most: a longer file is cut there, not
+// refused, and one of exactly ten seconds or less is whole.
+TEST(DecodeLimits, OnlyTheFirstTenSecondsAreDecoded) {
   TempDir dir;
   const int rate = 1000;  // the lowest accepted rate keeps the files small
-  ASSERT_TRUE(sound_test::writeToneFile(dir.file("ten.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
-                                        rate, 1, 600 * rate));
-  ASSERT_TRUE(sound_test::writeToneFile(dir.file("over.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
-                                        rate, 1, 600 * rate + 1));
-  const auto ten = platform::decodeSoundFile(dir.file("ten.wav"));
-  ASSERT_TRUE(ten.has_value());
-  EXPECT_EQ(ten->frames(), 600u * rate);
-  EXPECT_FALSE(platform::decodeSoundFile(dir.file("over.wav")));
+  const struct {
+    const char* name;
+    int frames;
+    std::size_t decoded;
+  } cases[] = {
+      {"short.wav", 3 * rate, 3u * rate},
+      {"ten.wav", 10 * rate, 10u * rate},
+      {"over.wav", 10 * rate + 1, 10u * rate},
+      {"ten-minutes.wav", 600 * rate, 10u * rate},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(sound_test::writeToneFile(dir.file(c.name), SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+                                          rate, 1, c.frames));
+    const auto sound = platform::decodeSoundFile(dir.file(c.name));
+    ASSERT_TRUE(sound.has_value()) << c.name;
+    EXPECT_EQ(sound->frames(), c.decoded) << c.name;
+  }
 }
 
 TEST(DecodeFile, OnlyReadableRegularSoundFiles) {

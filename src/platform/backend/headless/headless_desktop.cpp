@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/window_access.h"
+
 namespace platform {
 namespace {
 
@@ -58,6 +60,7 @@ void HeadlessDesktop::setIconic(NativeWindow window, bool iconic) {
 void HeadlessDesktop::destroyForeign(NativeWindow window) {
   loseActivation(window);
   windows_.erase(window);
+  nativeWindowGone(window);  // as the real desktop reports a destroyed window
 }
 
 std::vector<std::string> HeadlessDesktop::takeAudio() {

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Takes the README's pictures on a private Xvfb + openbox desktop with an xterm: the icon
+# on the desktop, a decorated title bar, the icon's menu, and every dialog that opens
+# from the menu (the About box, the Settings dialog) once it exists. Writes
+# docs/images/*.png; rerun it whenever the look changes. Installs what it needs.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${BUILD_DIR:-"$top/build"}
+images=$top/docs/images
+convert=/usr/bin/convert  # /usr/local/bin/convert may be a stand-in on some machines
+
+"$top/tools/setup-deps.sh" x11-xserver-utils
+BUILD_DIR="$build_dir" "$top/tools/build.sh" horlogix >/dev/null
+mkdir -p "$images"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/runtime" "$work/config"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+unset WAYLAND_DISPLAY
+# The title shows every figure, so the picture explains them all.
+cat >"$work/config/horlogix.ini" <<'INI'
+[Display]
+ShowFreeMemory=Yes
+ShowFreeResources=Yes
+ShowCurrentTime=Yes
+INI
+
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+xsetroot -solid '#3a6e8f'
+
+xterm -geometry 64x12+150+120 -T notes.txt -e sleep 1000000 &
+pids+=($!)
+terminal=$(xdotool search --sync --onlyvisible --class XTerm | head -1)
+until xprop -id "$terminal" WM_STATE 2>/dev/null | grep -q Normal; do sleep 0.05; done
+xdotool windowactivate --sync "$terminal"
+
+"$build_dir/horlogix" &
+pids+=($!)
+icon=$(xdotool search --sync --onlyvisible --class horlogix | head -1)
+sleep 2.5  # a few ticks: figures painted, caption and title set
+
+# geometry WINDOW -> "X Y W H" of the window with its frame (_NET_FRAME_EXTENTS), if any
+geometry() {
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  xwininfo -id "$1" | awk -v extents="${extents:-0 0 0 0}" '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF }
+    END { split(extents, e, " "); print x - e[1], y - e[3], w + e[1] + e[2], h + e[3] + e[4] }'
+}
+# shoot FILE X Y W H: that part of the screen, kept within it
+shoot() {
+  import -window root "$work/screen.png"
+  "$convert" "$work/screen.png" -crop "$4x$5+$(( $2 < 0 ? 0 : $2 ))+$(( $3 < 0 ? 0 : $3 ))" +repage "$images/$1"
+  echo "wrote docs/images/$1"
+}
+# The viewable windows of ours other than the icon (a popup, a dialog), newest last.
+our_other_windows() { xdotool search --onlyvisible --class horlogix 2>/dev/null | grep -vx "$icon" || true; }
+
+read -r ix iy iw ih < <(geometry "$icon")
+shoot desktop-icon.png $((ix - 40)) $((iy - 30)) $((iw + 80)) $((ih + 50))
+
+read -r tx ty tw _ < <(geometry "$terminal")
+shoot title-bar.png "$tx" "$ty" "$tw" 48
+
+# The icon's menu: a right click on the icon.
+xdotool mousemove $((ix + iw / 2)) $((iy + 16)) click 3
+sleep 0.5
+popup=$(our_other_windows | tail -1)
+if [ -n "$popup" ]; then
+  read -r px py pw ph < <(geometry "$popup")
+  left=$(( px < ix ? px : ix )) upper=$(( py < iy ? py : iy ))
+  right=$(( px + pw > ix + iw ? px + pw : ix + iw )) lower=$(( py + ph > iy + ih ? py + ph : iy + ih ))
+  shoot icon-menu.png $((left - 10)) $((upper - 10)) $((right - left + 20)) $((lower - upper + 20))
+  xdotool mousemove 1000 20 click 1  # a click outside closes the menu
+  sleep 0.3
+else
+  echo "no menu opened on a right click: docs/images/icon-menu.png not taken" >&2
+fi
+
+# A dialog from the menu: open the menu, click the item of row INDEX (rows are 20 pixels
+# under a 3-pixel frame; the separator comes after Move), shoot what opens, close it.
+dialog() {  # FILE INDEX NAME
+  xdotool mousemove $((ix + iw / 2)) $((iy + 16)) click 3
+  sleep 0.5
+  local menu
+  menu=$(our_other_windows | tail -1)
+  [ -n "$menu" ] || { echo "no menu: $3 not taken" >&2; return; }
+  read -r px py _ _ < <(geometry "$menu")
+  xdotool mousemove $((px + 40)) $((py + 3 + $2 * 20 + 10)) click 1
+  sleep 1
+  local box
+  box=$(our_other_windows | grep -vx "$menu" | tail -1 || true)
+  if [ -n "$box" ]; then
+    read -r bx by bw bh < <(geometry "$box")
+    shoot "$1" "$bx" "$by" "$bw" "$bh"
+    xdotool windowactivate --sync "$box" key Escape >/dev/null 2>&1 || true
+    sleep 0.5
+  else
+    echo "the program has no $3 yet: docs/images/$1 not taken" >&2
+    xdotool mousemove 1000 20 click 1  # closes the menu if the click missed the item
+    sleep 0.3
+  fi
+}
+dialog about-box.png 4 "About box"
+dialog settings-dialog.png 0 "Settings dialog"
