@@ -145,7 +145,7 @@ class SessionTest : public testing::Test {
     d->setInputHook([&] {
       pollfd fds[2] = {{commands, POLLIN, 0}, {session::channelDescriptor(), POLLIN, 0}};
       poll(fds, 2, -1);
-      if (!(fds[0].revents & POLLIN)) return;
+      if (!(fds[0].revents & (POLLIN | POLLHUP))) return;
       std::string command = readLine(commands);
       if (command.rfind("word ", 0) == 0) {
         writeLine(answers, std::to_string(GetClassWord(window, std::atoi(command.c_str() + 5))));
