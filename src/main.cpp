@@ -1,6 +1,9 @@
 // The program on the real desktop: opens the display, hands the platform its backend
 // and the program's resources, joins the display's session (which tells whether an
-// instance already runs there), and runs WinMain.
+// instance already runs there), and runs WinMain. A first instance first gives back the
+// titles an instance that was killed left on other programs' windows. An end signal (a
+// logout, Ctrl+C, a closed terminal) closes the main window as its menu's Close would,
+// from inside the loop.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,13 +13,21 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
 #include "platform/session/session.h"
+#include "platform/win16.h"
 #include "resources/program_resources.h"
 #include "shell/shell.h"
+#include "state/runtime_state.h"
 
 int main(int argc, char** argv) {
   if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
   std::string error;
-  auto backend = platform::openX11Backend(&error);
+  auto backend = platform::openX11Backend(&error, [] {
+    if (IsWindow(state.mainWindow)) {
+      PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    } else {
+      PostQuitMessage(0);  // not started yet, or already closed: nothing to save
+    }
+  });
   if (!backend) {
     const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr,
@@ -32,6 +43,7 @@ int main(int argc, char** argv) {
   std::string sessionProblem;
   HINSTANCE previousInstance = platform::session::join({}, &sessionProblem);
   if (!sessionProblem.empty()) std::fprintf(stderr, "horlogix: %s\n", sessionProblem.c_str());
+  if (previousInstance == 0) platform::restoreTitlesLeftDecorated(platform::backend());
 
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

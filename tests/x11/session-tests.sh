@@ -71,6 +71,33 @@ start_later() {
   later_status=$?
 }
 
+# A later start left running in the background (its Settings dialog open); sets $later.
+start_later_in_background() {
+  "$program" 2>>"$case_dir/later.err" &
+  later=$!
+  pids="$pids $later"
+}
+
+settings_dialog() { xdotool search --onlyvisible --name 'Settings\.\.\.$' 2>/dev/null | head -n 1; }
+dialog_open() { [ -n "$(settings_dialog)" ]; }
+# The window manager's close: the dialog ends as by "Cancel".
+cancel_dialog() { wmctrl -i -c "$(settings_dialog)"; }
+
+# Waits up to 10 s for the process to end; sets $ended_status (124: it did not end).
+wait_end() {
+  tries=0
+  while alive "$1" && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  if alive "$1"; then
+    ended_status=124
+  else
+    wait "$1"
+    ended_status=$?
+  fi
+}
+
 write_settings() {
   printf '[Icon]\nHideIcon=%s\n[Display]\nShowCurrentTime=%s\nShowFreeMemory=%s\n' "$1" "$2" "$3" >"$ini"
 }
@@ -115,8 +142,20 @@ clock_in_title() { title | grep -q '^[0-9]*[0-9]:[0-9][0-9] - notes$'; }
 wait_until 30 clock_in_title || fail "the first instance does not decorate the active window: '$(title)'"
 # The file changes behind the first instance; "no" loads as off and is saved as "No".
 write_settings Yes no Yes
-start_later
-[ "$later_status" -eq 0 ] || fail "the second instance ended with $later_status"
+start_later_in_background
+wait_until 100 dialog_open || fail "the second instance opened no Settings dialog"
+wait_until 20 grep -q "^$later .* word 2 0 1" "$case_dir/trace" || fail "the guard is not held"
+# A third start meanwhile ends at once, without a dialog and without touching the guard.
+"$program" 2>>"$case_dir/later.err" &
+third=$!
+wait_end "$third"
+[ "$ended_status" -eq 0 ] || fail "the third start ended with $ended_status"
+grep -q "^$third " "$case_dir/trace" && fail "the third start wrote a class word"
+[ "$(xdotool search --onlyvisible --name 'Settings\.\.\.$' | wc -l)" -eq 1 ] || fail "more than one Settings dialog"
+grep -q '^ShowCurrentTime=no$' "$ini" || fail "something saved while the dialog was open"
+cancel_dialog
+wait_end "$later"
+[ "$ended_status" -eq 0 ] || fail "the second instance ended with $ended_status"
 grep -q '^ShowCurrentTime=No$' "$ini" || fail "the second instance did not save what it loaded"
 grep -q '^AlarmTime=' "$ini" || fail "the saved file is not complete"
 memory_in_title() { title | grep -q '^[0-9.]*[0-9][kMG] - notes$'; }
@@ -124,17 +163,21 @@ memory_in_title() { title | grep -q '^[0-9.]*[0-9][kMG] - notes$'; }
 wait_until 700 memory_in_title || fail "the first instance did not reload: '$(title)'"
 alive "$first" || fail "the first instance ended"
 no_visible_icon || fail "the icon came back although the file still hides it"
-second=$(grep -v "^$first " "$case_dir/trace" | head -n 1 | cut -d' ' -f1)
-[ "$(grep "^$second " "$case_dir/trace" | cut -d' ' -f3-)" = "word 2 0 1
-word 2 1 0" ] || fail "the second instance's guard writes: $(grep "^$second " "$case_dir/trace")"
+[ "$(grep "^$later " "$case_dir/trace" | cut -d' ' -f3-)" = "word 2 0 1
+word 2 1 0" ] || fail "the second instance's guard writes: $(grep "^$later " "$case_dir/trace")"
 end
 
-begin "the first instance killed with -9 leaves no stale previous instance"
-write_settings No Yes No
+begin "the first instance killed with -9 while a second instance's dialog is open"
+write_settings Yes no No
 start_first
+start_later_in_background
+wait_until 100 dialog_open || fail "the second instance opened no Settings dialog"
 kill -9 "$first"
 wait "$first" 2>/dev/null
-write_settings Yes Yes No
+cancel_dialog
+wait_end "$later"
+[ "$ended_status" -eq 0 ] || fail "the second instance ended with $ended_status once the first was gone"
+grep -q '^ShowCurrentTime=No$' "$ini" || fail "the second instance did not save"
 "$program" 2>"$case_dir/next.err" &
 next=$!
 pids="$pids $next"
@@ -151,15 +194,26 @@ cp "$ini" "$case_dir/before.ini"
 later_pids=
 i=0
 while [ $i -lt 20 ]; do
-  timeout 20 "$program" 2>>"$case_dir/later.err" &
+  "$program" 2>>"$case_dir/later.err" &
   later_pids="$later_pids $!"
+  pids="$pids $!"
   i=$((i + 1))
 done
+running_count() {
+  count=0
+  for pid in $later_pids; do alive "$pid" && count=$((count + 1)); done
+  echo $count
+}
+one_left() { [ "$(running_count)" -eq 1 ]; }
+# One holds the dialog, the others end at once.
+wait_until 150 one_left || fail "$(running_count) later instances still run; one expected"
+wait_until 50 dialog_open || fail "no Settings dialog is open"
+[ "$(xdotool search --onlyvisible --name 'Settings\.\.\.$' | wc -l)" -eq 1 ] || fail "more than one Settings dialog"
+cancel_dialog
 ended=0
 for pid in $later_pids; do
-  wait "$pid"
-  status=$?
-  [ $status -eq 0 ] && ended=$((ended + 1))
+  wait_end "$pid"
+  [ "$ended_status" -eq 0 ] && ended=$((ended + 1))
 done
 [ $ended -eq 20 ] || fail "only $ended of 20 later instances ended with 0"
 alive "$first" || fail "the first instance ended"

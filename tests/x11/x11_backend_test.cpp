@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "platform/backend/x11/x11_titles.h"
 #include "platform/core/popup_menu.h"
+#include "platform/sound/wave_decoder.h"
 
 extern char** environ;
 
@@ -83,6 +85,7 @@ class X11BackendTest : public testing::Test {
                    [](NativeWindow w, int x, int y) { moved_.push_back({w, x, y}); })
                    .release();
     ASSERT_NE(backend_, nullptr) << error;
+    backend_->onWindowGone([](NativeWindow w) { gone_.push_back(w); });
     char* argv[] = {const_cast<char*>("xterm"), const_cast<char*>("-T"),
                     const_cast<char*>("notes.txt"), const_cast<char*>("-e"),
                     const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
@@ -150,21 +153,52 @@ class X11BackendTest : public testing::Test {
   static inline X11Backend* backend_ = nullptr;
   static inline std::vector<Posted> posted_;
   static inline std::vector<Moved> moved_;
+  static inline std::vector<NativeWindow> gone_;
   static inline pid_t xtermPid_ = 0;
   static inline NativeWindow xterm_ = 0;
 };
+
+// Our record on a retitled window, as xprop shows it ("" when there is none).
+std::string record(NativeWindow window) {
+  std::string out;
+  for (const char* property :
+       {"_HORLOGIX_OWN_NET_WM_NAME", "_HORLOGIX_OWN_WM_NAME", "_HORLOGIX_WRITTEN_TITLE"}) {
+    std::string line = xprop(window, property);
+    if (line.find("not found") == std::string::npos) out += line + "\n";
+  }
+  return out;
+}
 
 TEST_F(X11BackendTest, ReadsAndWritesTheTitleOfAnotherProgramsWindow) {
   activateXterm();
   EXPECT_EQ(backend_->activeWindow(), xterm_);
   EXPECT_EQ(backend_->title(xterm_), "notes.txt");
 
+  // xterm knows only WM_NAME: it gets no _NET_WM_NAME from us, and gets back exactly
+  // what it had.
   backend_->setTitle(xterm_, "15:00 - notes.txt");
   EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"15:00 - notes.txt\"");
-  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"15:00 - notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME:  not found.");
   EXPECT_EQ(backend_->title(xterm_), "15:00 - notes.txt");
+  EXPECT_NE(record(xterm_), "");
+  backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME:  not found.");
+  EXPECT_EQ(record(xterm_), "") << "no record once the title is back";
 
-  // Text beyond Latin-1 comes back the same through WM_NAME alone: as COMPOUND_TEXT in a
+  // A client with both gets both, and both back.
+  run("xprop -id " + hex(xterm_) + " -f _NET_WM_NAME 8u -set _NET_WM_NAME notes.txt");
+  pump(50);
+  backend_->setTitle(xterm_, "15:01 - notes.txt");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"15:01 - notes.txt\"");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"15:01 - notes.txt\"");
+  backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(xprop(xterm_, "_NET_WM_NAME"), "_NET_WM_NAME(UTF8_STRING) = \"notes.txt\"");
+  EXPECT_EQ(record(xterm_), "");
+  run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
+  pump(50);
+
+  // Text beyond Latin-1 comes back the same through WM_NAME: as COMPOUND_TEXT in a
   // UTF-8 locale, as UTF8_STRING where compound text cannot hold it.
   const std::string utf8 = "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x98\x95";
   struct LocaleCase {
@@ -174,14 +208,13 @@ TEST_F(X11BackendTest, ReadsAndWritesTheTitleOfAnotherProgramsWindow) {
   for (LocaleCase c : {LocaleCase{"C", "UTF8_STRING"}, LocaleCase{"C.UTF-8", "COMPOUND_TEXT"}}) {
     SCOPED_TRACE(c.locale);
     ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr);
-    backend_->setTitle(xterm_, utf8);
-    EXPECT_EQ(backend_->title(xterm_), utf8);
+    backend_->setTitle(xterm_, utf8 + c.locale);
+    EXPECT_EQ(backend_->title(xterm_), utf8 + c.locale);
     EXPECT_NE(xprop(xterm_, "WM_NAME").find(c.encoding), std::string::npos);
-    run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
-    EXPECT_EQ(backend_->title(xterm_), utf8) << "read through WM_NAME alone";
   }
   setlocale(LC_CTYPE, "C");
   backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(xprop(xterm_, "WM_NAME"), "WM_NAME(STRING) = \"notes.txt\"");
 }
 
 TEST_F(X11BackendTest, SeesAnotherWindowMinimizedAndActivatesItAgain) {
@@ -287,6 +320,8 @@ TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(waitUntil([&] { return !backend_->exists(gone); }));
+  EXPECT_TRUE(waitUntil([&] { return std::count(gone_.begin(), gone_.end(), gone) == 1; }))
+      << "a watched window that is destroyed is reported gone once";
 
   for (NativeWindow window : {gone, NativeWindow{0}, NativeWindow{0x1FFFFFFF}, ~NativeWindow{0}}) {
     SCOPED_TRACE(hex(window));
@@ -303,6 +338,7 @@ TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
   run("xprop -id " + hex(xterm_) + " -f _NET_WM_NAME 8u -set _NET_WM_NAME notes");
   run("printf 'a\\377b' | xargs -0 xprop -id " + hex(xterm_) + " -f WM_NAME 8s -set WM_NAME");
   run("xprop -id " + hex(xterm_) + " -remove _NET_WM_NAME");
+  pump(50);  // the changes reach us as events
   EXPECT_EQ(backend_->title(xterm_), "a\xC3\xBF" "b") << "STRING is Latin-1";
   backend_->setTitle(xterm_, "notes.txt");
 }
@@ -501,6 +537,197 @@ TEST_F(X11BackendTest, TheProgramsIconOpensItsSystemMenuOnARightClick) {
     waitpid(pid, &status, 0);
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Counts the display's bells as another client sees them, with the server's time of each.
+class BellCounter {
+ public:
+  BellCounter() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr || !XkbQueryExtension(display_, nullptr, &event_, nullptr, nullptr, nullptr)) return;
+    XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(display_, False);
+  }
+  ~BellCounter() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  bool ready() const { return display_ != nullptr && event_ != 0; }
+  // The times of the bells seen so far.
+  const std::vector<Time>& bells() {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      auto* any = reinterpret_cast<XkbAnyEvent*>(&event);
+      if (event.type == event_ && any->xkb_type == XkbBellNotify) times_.push_back(any->time);
+    }
+    return times_;
+  }
+
+ private:
+  Display* display_;
+  int event_ = 0;
+  std::vector<Time> times_;
+};
+
+TEST_F(X11BackendTest, ChimesWithoutASoundDeviceRingSeparateBells) {
+  // HOME is the test's own directory and the machine has no sound card: no device opens.
+  BellCounter counter;
+  ASSERT_TRUE(counter.ready());
+  PcmSound chime;
+  chime.rate = 22050;
+  chime.channels = 1;
+  chime.samples.assign(22050, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(backend_->playSound("BANG", chime));
+  ASSERT_TRUE(waitUntil([&] { return counter.bells().size() >= 3; }));
+  const std::vector<Time>& times = counter.bells();
+  ASSERT_EQ(times.size(), 3u);
+  // Each bell lasts as long as the default sound, so a listener hears three.
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_GE(times[i] - times[i - 1], static_cast<Time>(defaultSound().lengthMs() - 20)) << i;
+  }
+}
+
+// Decorates a window, has its client retitle it (through `retitle`), and checks that the
+// new title is followed, decorated and given back with exactly the properties it has.
+void followsTheClientsOwnRetitle(X11Backend* backend, NativeWindow window,
+                                 const std::function<void(const char*)>& retitle,
+                                 const std::function<void(std::int64_t)>& pump) {
+  std::string own = backend->title(window);
+  bool hadNet = xprop(window, "_NET_WM_NAME").find("not found") == std::string::npos;
+  backend->setTitle(window, "10:00 - " + own);
+  EXPECT_EQ(xprop(window, "_NET_WM_NAME").find("not found") == std::string::npos, hadNet)
+      << "a _NET_WM_NAME only where the client has one";
+  retitle("make: done");
+  for (int i = 0; i < 100 && backend->title(window) != "make: done"; ++i) pump(20);
+  EXPECT_EQ(backend->title(window), "make: done");
+  backend->setTitle(window, "10:01 - make: done");
+  EXPECT_EQ(backend->title(window), "10:01 - make: done");
+  backend->setTitle(window, "make: done");
+  EXPECT_EQ(xprop(window, "WM_NAME"), "WM_NAME(STRING) = \"make: done\"");
+  EXPECT_EQ(xprop(window, "_NET_WM_NAME"),
+            hadNet ? "_NET_WM_NAME(UTF8_STRING) = \"make: done\"" : "_NET_WM_NAME:  not found.");
+  EXPECT_EQ(record(window), "");
+}
+
+TEST_F(X11BackendTest, AClientsOwnRetitleIsFollowedWhicheverPropertyItUses) {
+  {
+    SCOPED_TRACE("WM_NAME only");
+    followsTheClientsOwnRetitle(
+        backend_, xterm_,
+        [](const char* title) {
+          run("xprop -id " + hex(xterm_) + " -f WM_NAME 8s -set WM_NAME '" + title + "'");
+        },
+        pump);
+    backend_->setTitle(xterm_, "notes.txt");
+  }
+  // An xterm that retitles itself (its escape sequence sets both properties).
+  SCOPED_TRACE("both, by the client itself");
+  std::string fifo = testing::TempDir() + "retitle-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string script = "printf '\\033]2;make\\007'; while read -r t; do printf '\\033]2;%s\\007' \"$t\"; done < " + fifo + "; sleep 600";
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>("xterm"), const_cast<char*>("-e"), const_cast<char*>("sh"),
+                  const_cast<char*>("-c"), script.data(), nullptr};
+  ASSERT_EQ(posix_spawnp(&pid, "xterm", nullptr, nullptr, argv, environ), 0);
+  FILE* retitle = fopen(fifo.c_str(), "w");  // opens once the shell reads
+  ASSERT_NE(retitle, nullptr);
+  NativeWindow window = std::stoul(run("xdotool search --sync --name '^make$' | head -n1"));
+  followsTheClientsOwnRetitle(
+      backend_, window,
+      [retitle](const char* title) {
+        std::fprintf(retitle, "%s\n", title);
+        std::fflush(retitle);
+      },
+      pump);
+  fclose(retitle);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  unlink(fifo.c_str());
+}
+
+TEST_F(X11BackendTest, NoActiveWindowWhenTheManagerNamesNoneOrItsOwn) {
+  activateXterm();
+  std::string check = run("xprop -root _NET_SUPPORTING_WM_CHECK | sed 's/.*# //'");
+  struct Case {
+    const char* name;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"the check window", "xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW " + check},
+      {"no window", "xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW 0"},
+      {"no property", "xprop -root -remove _NET_ACTIVE_WINDOW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c.command);
+    EXPECT_TRUE(waitUntil([] { return backend_->activeWindow() == 0; }));
+    // The manager still has the xterm focused; its property says so again.
+    run("xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW " + hex(xterm_));
+    EXPECT_TRUE(waitUntil([] { return backend_->activeWindow() == xterm_; }));
+  }
+}
+
+TEST_F(X11BackendTest, AnIdleTickAsksTheServerNothing) {
+  activateXterm();
+  NativeWindow icon = showIcon(600, 600, 0x00224466);
+  Surface face;
+  face.resize(48, 52, 0x00224466);
+  backend_->setTitle(xterm_, "10:00 - notes.txt");
+  backend_->setTitle(icon, "10:00");
+  pump(100);
+  // What a tick asks and writes when nothing changed: no request goes out at all.
+  unsigned long before = NextRequest(backend_->display());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(backend_->activeWindow(), xterm_);
+    EXPECT_FALSE(backend_->isIconic(xterm_));
+    EXPECT_EQ(backend_->title(xterm_), "10:00 - notes.txt");
+    backend_->setTitle(xterm_, "10:00 - notes.txt");
+    backend_->setTitle(icon, "10:00");
+    backend_->present(icon, face);
+  }
+  EXPECT_EQ(NextRequest(backend_->display()), before);
+
+  // A change by another client is seen from its event.
+  run("xdotool set_window --name 'vi notes.txt' " + std::to_string(xterm_));
+  EXPECT_TRUE(waitUntil([] { return backend_->title(xterm_) == "vi notes.txt"; }));
+  backend_->setTitle(xterm_, "notes.txt");
+  backend_->destroyWindow(icon);
+}
+
+TEST_F(X11BackendTest, MoveFromTheMenuFollowsThePointerAndTheKeysUntilDropped) {
+  NativeWindow icon = showIcon(100, 300, 0x00FF00FF);
+  // Dropped by a click: the pointer holds the icon by its middle.
+  backend_->startIconMove(icon);
+  pump(100);
+  run("xdotool mousemove 400 420");
+  EXPECT_TRUE(waitUntil([&] { return geometryOf(icon).x == 376 && geometryOf(icon).y == 394; }));
+  run("xdotool key Right key Down key Down");
+  pump(200);
+  run("xdotool click 1");
+  ASSERT_TRUE(waitUntil([] { return !moved_.empty(); }));
+  EXPECT_EQ(moved_, (std::vector<Moved>{{icon, 376 + kMoveKeyStep, 394 + 2 * kMoveKeyStep}}));
+  pump(100);
+  EXPECT_EQ(postedMessages(), std::vector<UINT>{}) << "the drop is no click";
+
+  // Enter drops it too; Escape puts it back where it was.
+  moved_.clear();
+  backend_->startIconMove(icon);
+  run("xdotool mousemove 500 200 key Return");
+  ASSERT_TRUE(waitUntil([] { return !moved_.empty(); }));
+  EXPECT_EQ(moved_.back(), (Moved{icon, 476, 174}));
+  moved_.clear();
+  backend_->startIconMove(icon);
+  run("xdotool mousemove 700 600");
+  EXPECT_TRUE(waitUntil([&] { return geometryOf(icon).x == 676; }));
+  run("xdotool key Escape");
+  EXPECT_TRUE(waitUntil([&] { return geometryOf(icon).x == 476 && geometryOf(icon).y == 174; }));
+  pump(100);
+  EXPECT_TRUE(moved_.empty());
+  // The grabs are gone: the icon's clicks are its own again.
+  posted_.clear();
+  run("xdotool mousemove 490 190 click 1");
+  EXPECT_TRUE(waitUntil([] { return postedMessages().size() >= 2; }));
+  backend_->destroyWindow(icon);
 }
 
 TEST(TitleSanitizing, KeepsValidTextAndReplacesTheRest) {

@@ -100,9 +100,11 @@ InstanceReply OtherInstance::awaitReply() {
       pending_.erase(0, end + 1);
       if (line.compare(0, 2, "! ") == 0) {
         reply.failures.push_back(line.substr(2));
-      } else if (line.compare(0, 2, ". ") == 0 &&
-                 std::sscanf(line.c_str() + 2, "%d %d", &reply.passed, &reply.failed) == 2) {
+      } else if (int running = 0; line.compare(0, 2, ". ") == 0 &&
+                 std::sscanf(line.c_str() + 2, "%d %d %d", &reply.passed, &reply.failed,
+                             &running) == 3) {
         reply.ok = true;
+        reply.running = running_ = running != 0;
         return reply;
       }
       continue;
@@ -121,6 +123,17 @@ InstanceReply OtherInstance::awaitReply() {
     if (got <= 0) return reply;
     pending_.append(buffer, static_cast<std::size_t>(got));
   }
+}
+
+void OtherInstance::killHard() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  running_ = false;
+  if (toChild_ >= 0) close(toChild_);
+  if (fromChild_ >= 0) close(fromChild_);
+  toChild_ = fromChild_ = -1;
+  pid_ = -1;
 }
 
 std::string OtherInstance::finish() {

@@ -104,14 +104,15 @@ bool ScenarioSession::instanceVerb(const std::vector<std::string>& w, bool* hand
     if (verb == "start-seconds") together_ = launched;
     return false;
   }
-  if (verb == "seconds:") {
+  if (verb == "seconds:" || verb == "running-seconds:") {
     if (together_.empty() || w.size() < 2) {
-      scriptError("seconds: LINE after start-seconds", together_.empty() ? "no instances" : "no line");
+      scriptError(verb + " LINE after start-seconds", together_.empty() ? "no instances" : "no line");
       return false;
     }
     std::vector<std::string> line(w.begin() + 1, w.end());
     std::vector<OtherInstance*> reached;
     for (OtherInstance* other : together_) {
+      if (verb == "running-seconds:" && !other->programRunning()) continue;
       if (other->send(currentLine_, line)) {
         reached.push_back(other);
       } else {
@@ -153,6 +154,16 @@ bool ScenarioSession::instanceVerb(const std::vector<std::string>& w, bool* hand
     }
     return true;  // the program's loop dispatches it now
   }
+  if (verb == "kill-instance") {
+    OtherInstance* other = w.size() == 2 ? otherInstance(w[1]) : nullptr;
+    if (other == nullptr) {
+      scriptError("kill-instance NAME of an instance started by start-second",
+                  w.size() > 1 ? quote(w[1]) : "nothing");
+      return false;
+    }
+    other->killHard();
+    return false;
+  }
   if (verb == "class-word") {
     long offset = 0;
     if (w.size() != 3 || !parseNumber(w[1], 0, 38, &offset) || !parseNumber(w[2], 0, 0xFFFF, &n) ||
@@ -182,6 +193,16 @@ bool ScenarioSession::instanceCheck(const std::vector<std::string>& w) {
     }
     WORD got = GetClassWord(iconWindow(), static_cast<int>(offset));
     got == value ? pass() : fail("class word " + w[2] + " = " + w[3], std::to_string(got));
+    return true;
+  }
+  if (what == "seconds-running") {
+    if (w.size() != 3 || !parseNumber(w[2], 0, kMostInstances, &value)) {
+      scriptError("expect seconds-running N", std::to_string(w.size() - 2) + " words");
+      return true;
+    }
+    long running = 0;
+    for (OtherInstance* other : together_) running += other->programRunning() ? 1 : 0;
+    running == value ? pass() : fail(w[2] + " of the instances of start-seconds running", std::to_string(running));
     return true;
   }
   if (what == "no-reload") {

@@ -58,6 +58,7 @@ class ScenarioSession {
   int takeReloads();
   bool instanceCheck(const std::vector<std::string>& w);
   bool runLine(const ScriptLine& line);
+  std::vector<std::string> substituted(const std::vector<std::string>& words) const;
   void onProgramIdle();
   bool tickOnce();
   bool churnOnce();
@@ -67,6 +68,10 @@ class ScenarioSession {
   bool stageVerb(const std::vector<std::string>& w, bool* handled);
   bool programVerb(const std::vector<std::string>& w, bool* handled);
   void check(const std::vector<std::string>& w);
+  bool pickerVerb(const std::vector<std::string>& w);
+  bool dialogVerb(const std::vector<std::string>& w);
+  // The program's active dialog; 0 when the active window is no dialog of it.
+  std::uint16_t activeDialog() const;
 
   void pass();
   void fail(const std::string& expected, const std::string& got);

@@ -33,6 +33,17 @@ class Backend {
   // delivered now? A display delivers at once; the simulated desktop only when the
   // scenario says "tick".
   virtual bool consumeTimerRelease() { return true; }
+  // Where a timer of this period, set now, falls due first. The simulated desktop keeps
+  // whole periods after the moment the timer was set.
+  virtual std::int64_t firstTimerDueMs(std::int64_t nowMs, std::int64_t periodMs) {
+    return nowMs + periodMs;
+  }
+  // The clock was found more than a period before a timer's due time (it was set back):
+  // where the timer falls due now. Here the phase is kept and the lead dropped.
+  virtual std::int64_t timerDueAfterClockWentBack(std::int64_t dueMs, std::int64_t periodMs,
+                                                  std::int64_t nowMs) {
+    return dueMs - ((dueMs - nowMs - 1) / periodMs) * periodMs;
+  }
 
   virtual std::uint64_t freeMemoryBytes() = 0;
   virtual int freeResourcesPercent() = 0;
@@ -44,6 +55,10 @@ class Backend {
   virtual void setTopmost(NativeWindow window, bool topmost) = 0;
   virtual void moveWindow(NativeWindow window, int x, int y) = 0;
   virtual void present(NativeWindow, const Surface&) {}
+  // "Move" from the icon's menu: the icon follows the pointer and the arrow keys until
+  // a click or Enter drops it (the new place is reported as a drag's is) or Escape puts
+  // it back. A desktop without a pointer does nothing.
+  virtual void startIconMove(NativeWindow) {}
 
   // Any window, ours or another program's.
   virtual std::string title(NativeWindow window) = 0;
@@ -56,6 +71,12 @@ class Backend {
   virtual bool isIconic(NativeWindow window) = 0;
   virtual NativeWindow activeWindow() = 0;
   virtual void activate(NativeWindow window) = 0;  // 0: no window active
+
+  // The size of the screen in pixels, for placing boxes in its middle.
+  virtual void screenSize(int* width, int* height) {
+    *width = 1024;
+    *height = 768;
+  }
 
   // The display's bell.
   virtual void bell() = 0;

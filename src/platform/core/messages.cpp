@@ -2,7 +2,9 @@
 // deep as the program nests); PostMessage queues. GetMessage hands out posted messages
 // first, then WM_QUIT, then a waiting timer message, and otherwise asks the backend to
 // wait for input.
+#include "platform/core/keyboard_state.h"
 #include "platform/core/popup_menu.h"
+#include "platform/core/window_access.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_manager.h"
 #include "platform/session/session.h"
@@ -58,6 +60,7 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
     if (!wm.queue.empty()) {
       *msg = wm.queue.front();
       wm.queue.pop_front();
+      platform::noteKeyMessage(*msg);
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
     if (wm.quitPending) {
@@ -105,6 +108,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case SC_MINIMIZE:
           ShowWindow(window, SW_MINIMIZE);
+          return 0;
+        case SC_MOVE:
+          if (IsIconic(window) && IsWindowVisible(window))
+            backend().startIconMove(platform::nativeForHandle(window));
           return 0;
         default:
           return 0;

@@ -1,4 +1,6 @@
-// Timers. A timer is due at whole periods after it was set. While the thread is busy,
+// Timers. The backend says when a timer falls due first and what becomes of it when the
+// clock goes back (the simulated desktop: whole periods after it was set; the real one:
+// on the wall clock's whole seconds); after that it is due at whole periods. While the thread is busy,
 // at most one timer message waits per timer: the periods that pass meanwhile are lost,
 // never queued, so a slow tick never causes a burst of catch-up ticks.
 #include "platform/core/timers.h"
@@ -26,9 +28,7 @@ bool updateTimers(std::int64_t nowMs) {
       t.waiting = true;
       t.nextDueMs = nextOnGrid(t, nowMs);
     } else if (t.nextDueMs - nowMs > t.periodMs) {
-      // The clock went back: keep the phase, drop the lead.
-      std::int64_t lead = t.nextDueMs - nowMs;
-      t.nextDueMs -= ((lead - 1) / t.periodMs) * t.periodMs;
+      t.nextDueMs = backend().timerDueAfterClockWentBack(t.nextDueMs, t.periodMs, nowMs);
     }
     any = any || t.waiting;
   }
@@ -79,12 +79,13 @@ UINT SetTimer(HWND window, UINT id, UINT elapseMs, TimerProcedure) {
   for (platform::Timer& t : wm.timers) {
     if (t.window == window && t.id == id) {
       t.periodMs = period;
-      t.nextDueMs = now + period;
+      t.nextDueMs = platform::backend().firstTimerDueMs(now, period);
       t.waiting = false;
       return id;
     }
   }
-  wm.timers.push_back(platform::Timer{window, id, period, now + period, false});
+  wm.timers.push_back(
+      platform::Timer{window, id, period, platform::backend().firstTimerDueMs(now, period), false});
   return id;
 }
 

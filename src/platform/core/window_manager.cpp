@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/core/keyboard_state.h"
+
 namespace platform {
 namespace {
 
@@ -19,6 +21,7 @@ WindowManager& windowManager() {
 void resetWindowManager() {
   delete gManager;
   gManager = new WindowManager();
+  clearKeyboardState();
 }
 
 Backend& backend() { return *gBackend; }

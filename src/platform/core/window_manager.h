@@ -54,7 +54,11 @@ struct Window {
   bool iconic = false;
   bool topmost = false;
   bool enabled = true;
-  RECT normalRect;
+  RECT normalRect;  // the whole window, frame included
+  // How far the client area lies inside normalRect on each side: the frame and caption a
+  // dialog or message box is drawn with. Zero for windows without a frame of ours. The
+  // surface holds the client area only.
+  RECT frameInsets;
   POINT minPosition;
   HMENU systemMenu = 0;
   Surface surface;

@@ -2,6 +2,7 @@
 // that needs no X11 header.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,7 +11,13 @@
 namespace platform {
 
 // Null, with the reason in *error, when no display can be opened. Input becomes
-// messages in the window manager's queue.
-std::unique_ptr<Backend> openX11Backend(std::string* error);
+// messages in the window manager's queue. With `endRequested`, SIGTERM, SIGINT and SIGHUP
+// no longer end the process at once: they wake the message loop, which runs it.
+std::unique_ptr<Backend> openX11Backend(std::string* error,
+                                        std::function<void()> endRequested = {});
+
+// For a first start on the display, before the program reads any title: gives every
+// window that an earlier instance left with a title of ours its own title back.
+void restoreTitlesLeftDecorated(Backend& backend);
 
 }  // namespace platform

@@ -24,6 +24,12 @@ struct X11Atoms {
   Atom netWmWindowTypeDialog;
   Atom netWmWindowTypeNormal;
   Atom motifWmHints;
+  Atom netClientList;
+  // Our record on a window we retitled: copies of its own title properties (each absent
+  // when the window had none) and the title we wrote last.
+  Atom recordOwnNetWmName;
+  Atom recordOwnWmName;
+  Atom recordWritten;
 
   void intern(Display* display);
 };

@@ -1,14 +1,19 @@
 #include "platform/backend/x11/x11_backend.h"
 
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/backend/wall_clock_timer.h"
 #include "platform/backend/x11/x11_error_trap.h"
 #include "platform/kernel/linux_readings.h"
 #include "platform/sound/audio_output.h"
+#include "platform/sound/wave_decoder.h"
 
 namespace platform {
 
@@ -45,7 +50,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
       poster_(std::move(poster)),
       mover_(std::move(mover)) {
   atoms_.intern(display_);
-  // The root tells when the active window changes; the core asks activeWindow() then.
+  // The root tells when the active window or the window manager changes.
   XSelectInput(display_, root_, PropertyChangeMask);
   timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
 }
@@ -53,10 +58,54 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
 X11Backend::~X11Backend() {
   while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
   if (timerFd_ >= 0) ::close(timerFd_);
+  if (signalFd_ >= 0) ::close(signalFd_);
   XCloseDisplay(display_);
 }
 
+bool X11Backend::catchEndSignals(EndRequest request) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
+  int fd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd < 0) return false;
+  // Blocked, they wait in the descriptor until the loop reads them.
+  if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (signalFd_ >= 0) ::close(signalFd_);
+  signalFd_ = fd;
+  endRequest_ = std::move(request);
+  return true;
+}
+
+void X11Backend::takeEndSignals() {
+  signalfd_siginfo info{};
+  bool any = false;
+  while (::read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+  if (any && endRequest_) endRequest_();
+}
+
+std::int64_t X11Backend::firstTimerDueMs(std::int64_t now, std::int64_t periodMs) {
+  return wallClockFirstDueMs(now, periodMs);
+}
+
+std::int64_t X11Backend::timerDueAfterClockWentBack(std::int64_t dueMs, std::int64_t periodMs,
+                                                    std::int64_t now) {
+  return wallClockDueAfterStepBackMs(dueMs, periodMs, now);
+}
+
 std::int64_t X11Backend::nowMs() {
+  // The zone is looked up again at most twice a second (a stat of the zone file), so a
+  // new zone file or TZ takes effect within a second.
+  timespec monotonic{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &monotonic);
+  std::int64_t monotonicMs =
+      static_cast<std::int64_t>(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1'000'000;
+  if (monotonicMs - zoneCheckedMs_ >= 500) {
+    tzset();
+    zoneCheckedMs_ = monotonicMs;
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -76,7 +125,13 @@ void X11Backend::bell() {
 
 bool X11Backend::playSound(const std::string&, const PcmSound& sound) {
   if (playOnDefaultDevice(sound)) return true;
+  // The bell in its place lasts as long as the default sound would, so that chimes in a
+  // row ring as separate bells and can be counted.
   bell();
+  std::int64_t ms = defaultSound().lengthMs();
+  timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
   return false;
 }
 

@@ -1,17 +1,24 @@
 // The real desktop: the Backend on Xlib with EWMH. To understand it, start at
-// waitForInput (x11_wait.cpp), which sleeps on the X connection and a timerfd and feeds
-// each X event through the handler table of x11_events.cpp.
+// waitForInput (x11_wait.cpp), which sleeps on the X connection, a timerfd and a
+// signalfd and feeds each X event through the handler table of x11_events.cpp.
+//
+// An idle tick makes no round trip: what the tick asks about other programs' windows
+// (the active window, iconic state, titles, whether a window manager runs) is kept in
+// x11_window_cache.cpp and refreshed from PropertyNotify and DestroyNotify events, and
+// errors are caught by one quiet handler instead of a sync per call.
 //
 // Implemented: our own top-level windows (the icon: unframed, never focused by a map or
 // a click; dialogs and message boxes: framed, focusable; popups: override-redirect, with
 // the pointer and keyboard grabbed while shown), presenting their pixels with XPutImage,
 // clicks on the icon as WM_NC* messages (left and right button), dragging the icon,
 // clicks and keys on the other windows, close requests, titles of any window (UTF-8),
-// active window, iconic state, activation, the bell and the phase-locked timer wake-up.
+// with a record on every window we retitle of the title it had (x11_title_record.cpp),
+// active window, iconic state, activation, the bell, moving the icon from its menu, the
+// wall-clock timer wake-up and the end signals (SIGTERM, SIGINT, SIGHUP).
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
-// x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs), x11_own_windows.cpp,
-// x11_titles.cpp, x11_desktop.cpp.
+// x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
+// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -20,12 +27,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/wall_clock_timer.h"
 #include "platform/backend/x11/x11_atoms.h"
+#include "platform/backend/x11/x11_properties.h"
 #include "platform/win16.h"
 
 namespace platform {
@@ -36,6 +46,40 @@ using MessagePoster = std::function<void(NativeWindow, UINT, WPARAM, LPARAM)>;
 // Where the backend says that the user dragged the icon to a new place (the top left
 // corner on the screen).
 using IconMover = std::function<void(NativeWindow, int x, int y)>;
+// Where the backend says that another program's window is gone for good.
+using WindowGoneSink = std::function<void(NativeWindow)>;
+// What runs when the process is asked to end (SIGTERM, SIGINT, SIGHUP): inside the
+// message loop, never in a signal handler.
+using EndRequest = std::function<void()>;
+
+// The two title properties of a window, each absent or present.
+struct TitleProperties {
+  std::optional<RawProperty> netWmName;
+  std::optional<RawProperty> wmName;
+  bool operator==(const TitleProperties&) const = default;
+};
+
+// Another program's window as far as the tick needs it, kept up to date from events.
+struct ForeignWindow {
+  bool titleKnown = false;
+  TitleProperties title;
+  std::string netText;  // the decoded texts of the two properties
+  std::string wmText;
+  bool stateKnown = false;
+  bool hasWmState = false;  // the window manager manages it
+  bool iconic = false;
+  // Writes of our own whose PropertyNotify is still to come, per property: they change
+  // nothing we do not know already.
+  int ownNetWrites = 0;
+  int ownWmWrites = 0;
+  // Set while the window carries a title we wrote: the properties it had before (its
+  // own), its own title as text, and the text we wrote last. Mirrored in properties of
+  // our own on the window, so that a later start can give the title back after a crash.
+  bool decorated = false;
+  TitleProperties own;
+  std::string ownText;
+  std::string written;
+};
 
 struct OwnWindow {
   WindowKind kind = WindowKind::Other;
@@ -44,6 +88,9 @@ struct OwnWindow {
   int x = 0;
   int y = 0;
   bool mapped = false;  // asked to be shown
+  bool titled = false;
+  std::string title;
+  bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
   XImage* image = nullptr;            // over `pixels`
@@ -56,9 +103,21 @@ class X11Backend final : public Backend {
                                           IconMover mover = {});
   ~X11Backend() override;
 
+  // From now on SIGTERM, SIGINT and SIGHUP only wake the loop, which then runs `request`.
+  // False, with the signals left as they were, when they cannot be caught this way.
+  bool catchEndSignals(EndRequest request);
+  void onWindowGone(WindowGoneSink sink) { windowGone_ = std::move(sink); }
+  // At a first start on this display: every window that still shows exactly the title an
+  // earlier instance wrote on it gets the title it had before back; a window that has
+  // changed its title since keeps it. Either way our record on it goes.
+  void restoreTitlesLeftDecorated();
+
   std::int64_t nowMs() override;
   void waitForInput(std::int64_t deadlineMs) override;
   bool consumeTimerRelease() override { return true; }
+  std::int64_t firstTimerDueMs(std::int64_t nowMs, std::int64_t periodMs) override;
+  std::int64_t timerDueAfterClockWentBack(std::int64_t dueMs, std::int64_t periodMs,
+                                          std::int64_t nowMs) override;
 
   std::uint64_t freeMemoryBytes() override;
   int freeResourcesPercent() override;
@@ -69,8 +128,10 @@ class X11Backend final : public Backend {
   void setTopmost(NativeWindow window, bool topmost) override;
   void moveWindow(NativeWindow window, int x, int y) override;
   void present(NativeWindow window, const Surface& surface) override;
+  void startIconMove(NativeWindow window) override;
 
   std::string title(NativeWindow window) override;
+  void readTitle(NativeWindow window, std::string& out) override;
   void setTitle(NativeWindow window, const std::string& title) override;
   bool exists(NativeWindow window) override;
   bool isShown(NativeWindow window) override;
@@ -107,6 +168,9 @@ class X11Backend final : public Backend {
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
   void onSelectionRequest(XEvent& event);
+  void onDestroyNotify(XEvent& event);
+  void takeEndSignals();
+  void forgetBadWindows();
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -115,6 +179,9 @@ class X11Backend final : public Backend {
   void releasePopup(Window window);
   void startIconPress(const XButtonEvent& press);
   bool finishIconDrag(const XButtonEvent& release);
+  bool moveTakesEvent(XEvent& event);
+  void grabForMove();
+  void endIconMove(bool drop);
 
   // x11_own_windows.cpp
   OwnWindow* own(NativeWindow window);
@@ -122,7 +189,27 @@ class X11Backend final : public Backend {
   void writeWindowState(Window window, const OwnWindow& own);
   void sendAboveRequest(Window window, bool above);
 
+  // x11_window_cache.cpp
+  void catchUpEvents();
+  ForeignWindow* foreign(Window window);  // null for ours and for bad ids; watches it
+  const ForeignWindow* knownTitle(Window window);
+  const ForeignWindow* knownState(Window window);
+  void windowIsGone(Window window);
+  void reportGoneWindows();
   bool wmPresent();
+  Window checkWindow();
+  Window rawActiveWindow();
+
+  // x11_titles.cpp, x11_title_record.cpp
+  std::string currentTitle(const ForeignWindow& window) const;
+  std::string decodeTitle(const std::optional<RawProperty>& property) const;
+  RawProperty wmNameFor(const std::string& text);
+  void writeTitle(Window window, ForeignWindow& record, const std::string& text);
+  void putTitleProperty(Window window, ForeignWindow& record, Atom property,
+                        const std::optional<RawProperty>& value);
+  void putRecord(Window window, const ForeignWindow& record, bool whole);
+  void dropRecord(Window window);
+
   void post(Window window, UINT message, WPARAM wParam, LPARAM lParam);
 
   Display* display_;
@@ -134,14 +221,26 @@ class X11Backend final : public Backend {
   int timerFd_ = -1;
   int watchedFd_ = -1;         // another instance's messages arrive here
   Window claimWindow_ = None;  // owns the first instance's selection
+  int signalFd_ = -1;
+  EndRequest endRequest_;
+  WindowGoneSink windowGone_;
   std::unordered_map<Window, OwnWindow> ownWindows_;
+  std::unordered_map<Window, ForeignWindow> foreign_;
+  std::vector<Window> goneWindows_;
+  // The window manager's check window (None: none runs) and the window the root's
+  // _NET_ACTIVE_WINDOW names, each read again only after an event says it changed.
+  bool wmKnown_ = false;
+  Window wmCheck_ = 0;
+  bool activeKnown_ = false;
+  bool activeSet_ = false;  // the root carries _NET_ACTIVE_WINDOW at all
+  Window activeRaw_ = 0;
   IconMover mover_;
   // The last left press, for telling a double click.
-  Window lastPressWindow_ = None;
+  Window lastPressWindow_ = 0;
   Time lastPressTime_ = 0;
   // A left press on the icon that may become a drag: where in the icon it was made and
   // where on the screen.
-  Window pressedIcon_ = None;
+  Window pressedIcon_ = 0;
   int pressX_ = 0;
   int pressY_ = 0;
   int pressRootX_ = 0;
@@ -149,21 +248,26 @@ class X11Backend final : public Backend {
   bool dragging_ = false;
   // The shown popup, whether it holds the grabs yet, and the button whose release is
   // dropped because its press dismissed a popup.
-  Window popup_ = None;
+  Window popup_ = 0;
   bool popupGrabbed_ = false;
   unsigned int swallowRelease_ = 0;
+  // The icon being moved from its menu: where it was, where the pointer sits in it, and
+  // whether the grabs are held yet.
+  Window movingIcon_ = 0;
+  bool moveGrabbed_ = false;
+  int moveStartX_ = 0;
+  int moveStartY_ = 0;
+  int moveOffsetX_ = 0;
+  int moveOffsetY_ = 0;
+  // The last time zone check, on the monotonic clock.
+  std::int64_t zoneCheckedMs_ = -1'000'000;
 };
+
+// How far an arrow key moves the icon while it is being moved from its menu.
+constexpr int kMoveKeyStep = 8;
 
 // How far the pointer must move with the button down before a press on the icon drags it.
 constexpr int kDragThreshold = 4;
-
-// The wall-clock moment (local milliseconds) to wake up at for a deadline: a deadline on
-// a whole second wakes kSecondLagMs after it, so the reading made on waking falls inside
-// that second whatever the clock's jitter.
-constexpr std::int64_t kSecondLagMs = 30;
-constexpr std::int64_t wakeupForDeadline(std::int64_t deadlineMs) {
-  return deadlineMs % 1000 == 0 ? deadlineMs + kSecondLagMs : deadlineMs;
-}
 
 // Milliseconds between two presses that still make a double click.
 constexpr Time kDoubleClickMs = 500;

@@ -1,79 +1,59 @@
 // Other programs' windows as the window manager shows them: existence, mapping, iconic
-// state, the active window and activation. With no EWMH manager running, the input
-// focus stands in for the active window.
+// state, the active window and activation. With a manager running, the root's
+// _NET_ACTIVE_WINDOW is the one answer; without one, the input focus stands in for it.
 #include <X11/Xatom.h>
 
 #include "platform/backend/x11/x11_backend.h"
-#include "platform/backend/x11/x11_error_trap.h"
 #include "platform/backend/x11/x11_properties.h"
 
 namespace platform {
 namespace {
 
-constexpr long kIconicState = 3;
-
 bool validId(NativeWindow window) { return window != 0 && window <= 0x1FFFFFFFu; }
 
 }  // namespace
 
-bool X11Backend::wmPresent() {
-  auto check = readLongProperty(display_, root_, atoms_.netSupportingWmCheck, XA_WINDOW);
-  if (!check || check->empty()) return false;
-  // A stale check window left by a manager that died does not point at itself.
-  auto self = readLongProperty(display_, (*check)[0], atoms_.netSupportingWmCheck, XA_WINDOW);
-  return self && !self->empty() && (*self)[0] == (*check)[0];
-}
-
 bool X11Backend::exists(NativeWindow native) {
   if (!validId(native)) return false;
-  ErrorTrap trap(display_);
   XWindowAttributes attributes;
-  Status ok = XGetWindowAttributes(display_, static_cast<Window>(native), &attributes);
-  return !trap.failed() && ok != 0;
+  return XGetWindowAttributes(display_, static_cast<Window>(native), &attributes) != 0;
 }
 
 bool X11Backend::isShown(NativeWindow native) {
   if (!validId(native)) return false;
-  ErrorTrap trap(display_);
   XWindowAttributes attributes;
-  Status ok = XGetWindowAttributes(display_, static_cast<Window>(native), &attributes);
-  return !trap.failed() && ok != 0 && attributes.map_state == IsViewable;
+  return XGetWindowAttributes(display_, static_cast<Window>(native), &attributes) != 0 &&
+         attributes.map_state == IsViewable;
 }
 
 bool X11Backend::isIconic(NativeWindow native) {
-  if (!validId(native)) return false;
-  Window window = static_cast<Window>(native);
-  auto state = readLongProperty(display_, window, atoms_.wmState, atoms_.wmState);
-  if (state && !state->empty() && static_cast<long>((*state)[0]) == kIconicState) return true;
-  auto netState = readLongProperty(display_, window, atoms_.netWmState, XA_ATOM);
-  if (!netState) return false;
-  for (unsigned long atom : *netState)
-    if (atom == atoms_.netWmStateHidden) return true;
-  return false;
+  if (!validId(native) || own(native) != nullptr) return false;
+  catchUpEvents();
+  const ForeignWindow* window = knownState(static_cast<Window>(native));
+  return window != nullptr && window->iconic;
 }
 
 NativeWindow X11Backend::activeWindow() {
   // A popup holding the keyboard is where input goes, though no manager knows of it.
-  if (popup_ != None && popupGrabbed_) return popup_;
+  if (popup_ != 0 && popupGrabbed_) return popup_;
+  catchUpEvents();
   if (wmPresent()) {
-    auto active = readLongProperty(display_, root_, atoms_.netActiveWindow, XA_WINDOW);
-    if (active) {
-      Window window = active->empty() ? None : (*active)[0];
-      // The manager's own windows (no WM_STATE) hold the focus when nothing is active.
-      if (window == None || !readLongProperty(display_, window, atoms_.wmState, atoms_.wmState))
-        return 0;
-      return window;
-    }
+    Window window = rawActiveWindow();
+    // None named, or one of the manager's own windows (its check window; a window
+    // without WM_STATE, which holds the focus when nothing is active): none is active.
+    if (window == 0 || window == wmCheck_) return 0;
+    if (own(window) != nullptr) return window;
+    const ForeignWindow* entry = knownState(window);
+    return entry != nullptr && entry->hasWmState ? window : 0;
   }
-  Window focus = None;
+  Window focus = 0;
   int revert = 0;
   XGetInputFocus(display_, &focus, &revert);
   if (focus == None || focus == PointerRoot || focus == root_) return 0;
   // The focus may sit on a child: the active window is the root's child above it.
-  ErrorTrap trap(display_);
   for (Window current = focus;;) {
-    Window rootReturn = None;
-    Window parent = None;
+    Window rootReturn = 0;
+    Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display_, current, &rootReturn, &parent, &children, &count)) return 0;
@@ -100,7 +80,6 @@ void X11Backend::activate(NativeWindow native) {
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
   } else {
-    ErrorTrap trap(display_);
     XRaiseWindow(display_, window);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   }

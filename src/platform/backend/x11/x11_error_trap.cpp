@@ -3,13 +3,12 @@
 namespace platform {
 namespace {
 
-// The innermost trap and whether an error at or after its first request arrived.
-ErrorTrap* activeTrap = nullptr;
-unsigned long activeFirstSerial = 0;
-bool activeFailed = false;
+std::vector<XID> gBadWindows;
 
 int quietErrorHandler(Display*, XErrorEvent* error) {
-  if (activeTrap != nullptr && error->serial >= activeFirstSerial) activeFailed = true;
+  // Bounded: a flood of errors between two loop turns keeps only the first ones.
+  if (error->error_code == BadWindow && gBadWindows.size() < 4096)
+    gBadWindows.push_back(error->resourceid);
   return 0;
 }
 
@@ -17,23 +16,12 @@ int quietErrorHandler(Display*, XErrorEvent* error) {
 
 void installQuietErrorHandler() { XSetErrorHandler(quietErrorHandler); }
 
-ErrorTrap::ErrorTrap(Display* display)
-    : display_(display), firstSerial_(NextRequest(display)), outer_(activeTrap) {
-  activeTrap = this;
-  activeFirstSerial = firstSerial_;
-  activeFailed = false;
+std::vector<XID> takeBadWindows() {
+  std::vector<XID> out;
+  out.swap(gBadWindows);
+  return out;
 }
 
-ErrorTrap::~ErrorTrap() {
-  // Errors of requests not yet answered still belong to this trap, not to the outer one.
-  XSync(display_, False);
-  activeTrap = outer_;
-  if (outer_ != nullptr) activeFirstSerial = outer_->firstSerial_;
-}
-
-bool ErrorTrap::failed() {
-  XSync(display_, False);
-  return activeFailed;
-}
+bool hasBadWindows() { return !gBadWindows.empty(); }
 
 }  // namespace platform

@@ -1,11 +1,11 @@
 // X events to messages, through a table from event type to handler. Events of windows
 // that are not ours (and event types without a handler) are dropped here. The pointer's
-// events are handled in x11_pointer.cpp.
+// events are handled in x11_pointer.cpp; other programs' windows' PropertyNotify and
+// DestroyNotify in x11_window_cache.cpp.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "platform/backend/x11/x11_backend.h"
-#include "platform/backend/x11/x11_error_trap.h"
 
 namespace platform {
 namespace {
@@ -53,6 +53,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
+    t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     return t;
   }();
   return table.handlers;
@@ -69,6 +70,7 @@ void X11Backend::dispatchPendingEvents() {
 }
 
 void X11Backend::onKeyPress(XEvent& event) {
+  if (moveTakesEvent(event)) return;
   OwnWindow* window = own(event.xkey.window);
   if (window == nullptr || window->kind == WindowKind::Icon) return;
   char text[8] = {};
@@ -76,8 +78,12 @@ void X11Backend::onKeyPress(XEvent& event) {
   int length = XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
   WPARAM virtualKey = virtualKeyFor(key);
   if (virtualKey != 0) post(event.xkey.window, WM_KEYDOWN, virtualKey, 1);
-  // XLookupString gives Latin-1; one byte is one character.
-  if (length == 1) post(event.xkey.window, WM_CHAR, static_cast<unsigned char>(text[0]), 1);
+  // XLookupString gives Latin-1; one byte is one character. The character travels in
+  // lParam as well, where the edit fields take it from (as the simulated desktop sends it).
+  if (length == 1) {
+    const auto character = static_cast<unsigned char>(text[0]);
+    post(event.xkey.window, WM_CHAR, character, character);
+  }
 }
 
 void X11Backend::onClientMessage(XEvent& event) {
@@ -106,12 +112,10 @@ void X11Backend::onConfigureNotify(XEvent& event) {
     window->y = configure.y;
     return;
   }
-  ErrorTrap trap(display_);
   int x = 0;
   int y = 0;
   Window child = None;
-  if (XTranslateCoordinates(display_, configure.window, root_, 0, 0, &x, &y, &child) &&
-      !trap.failed()) {
+  if (XTranslateCoordinates(display_, configure.window, root_, 0, 0, &x, &y, &child)) {
     window->x = x;
     window->y = y;
   }
@@ -126,9 +130,5 @@ void X11Backend::onMapNotify(XEvent& event) {
   if (window->topmost) sendAboveRequest(event.xmap.window, true);
 }
 
-void X11Backend::onPropertyNotify(XEvent&) {
-  // Only the root's properties are selected (the active window); the core polls
-  // activeWindow(), so waking up is all that is needed.
-}
 
 }  // namespace platform

@@ -58,9 +58,8 @@ void X11Backend::onSelectionRequest(XEvent& event) {
   reply.xselection.target = request.target;
   reply.xselection.property = None;
   reply.xselection.time = request.time;
-  ErrorTrap trap(display_);
+  // A requestor that is gone gives a BadWindow the quiet error handler takes.
   XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
-  trap.failed();
 }
 
 }  // namespace platform

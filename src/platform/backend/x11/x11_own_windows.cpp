@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "platform/backend/x11/x11_backend.h"
-#include "platform/backend/x11/x11_error_trap.h"
 
 namespace platform {
 namespace {
@@ -116,10 +115,9 @@ void X11Backend::destroyWindow(NativeWindow native) {
   if (lastPressWindow_ == native) lastPressWindow_ = None;
   if (pressedIcon_ == native) pressedIcon_ = None;
   releasePopup(static_cast<Window>(native));
-  {
-    ErrorTrap trap(display_);
-    XDestroyWindow(display_, static_cast<Window>(native));
-  }
+  if (movingIcon_ == native) endIconMove(false);
+  XDestroyWindow(display_, static_cast<Window>(native));
+  XFlush(display_);
   ownWindows_.erase(static_cast<Window>(native));
 }
 
@@ -176,6 +174,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     XMoveWindow(display_, id, window->x, window->y);
     window->mapped = true;
   } else {
+    if (movingIcon_ == id) endIconMove(false);
     XWithdrawWindow(display_, id, screen_);
     window->mapped = false;
   }
@@ -213,6 +212,7 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
     window->width = std::min(surface.width, 8192);
     window->height = std::min(surface.height, 8192);
     window->image = createImage(display_, visual_, *window);
+    window->unpainted = true;
     XSizeHints sizeHints{};
     sizeHints.flags = USPosition | PPosition | PMinSize | PMaxSize;
     sizeHints.min_width = sizeHints.max_width = window->width;
@@ -220,16 +220,23 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
     XSetWMNormalHints(display_, id, &sizeHints);
     XResizeWindow(display_, id, window->width, window->height);
   }
+  // The server keeps what it was sent until an exposure asks again, so pixels that did
+  // not change are not sent.
+  bool changed = false;
   for (int row = 0; row < window->height; ++row) {
-    std::memcpy(&window->pixels[static_cast<std::size_t>(row) * window->width],
-                &surface.pixels[static_cast<std::size_t>(row) * surface.width],
-                static_cast<std::size_t>(window->width) * sizeof(std::uint32_t));
+    std::uint32_t* to = &window->pixels[static_cast<std::size_t>(row) * window->width];
+    const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(row) * surface.width];
+    std::size_t bytes = static_cast<std::size_t>(window->width) * sizeof(std::uint32_t);
+    if (std::memcmp(to, from, bytes) == 0) continue;
+    std::memcpy(to, from, bytes);
+    changed = true;
   }
-  repaint(id, *window);
+  if (changed || window->unpainted) repaint(id, *window);
 }
 
 void X11Backend::repaint(Window id, OwnWindow& window) {
   if (window.image == nullptr) return;
+  window.unpainted = false;
   XPutImage(display_, id, DefaultGC(display_, screen_), window.image, 0, 0, 0, 0,
             window.width, window.height);
   XFlush(display_);

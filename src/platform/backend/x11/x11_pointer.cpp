@@ -2,7 +2,11 @@
 // and right button); a left press on it that moves further than kDragThreshold drags the
 // icon instead, and its release then reports the new place rather than a click. While a
 // popup is shown it holds the pointer and keyboard grabs, so that a press anywhere
-// reaches it: inside it is a click, outside it dismisses the popup.
+// reaches it: inside it is a click, outside it dismisses the popup. "Move" from the
+// icon's menu grabs both too: the icon follows the pointer and the arrow keys until a
+// press or Enter drops it, and Escape puts it back.
+#include <X11/keysym.h>
+
 #include <cstdlib>
 
 #include "platform/backend/x11/x11_backend.h"
@@ -19,6 +23,7 @@ void X11Backend::onButtonPress(XEvent& event) {
   const XButtonEvent& press = event.xbutton;
   // A new press means the release that was to be dropped has gone elsewhere.
   swallowRelease_ = 0;
+  if (moveTakesEvent(event)) return;
   if (popupTakesPress(press)) return;
   OwnWindow* window = own(press.window);
   if (window == nullptr) return;
@@ -45,6 +50,7 @@ void X11Backend::onButtonPress(XEvent& event) {
 void X11Backend::onButtonRelease(XEvent& event) {
   const XButtonEvent& release = event.xbutton;
   if (popupTakesRelease(release)) return;
+  if (moveTakesEvent(event)) return;
   OwnWindow* window = own(release.window);
   if (window == nullptr) return;
   bool icon = window->kind == WindowKind::Icon;
@@ -67,6 +73,7 @@ void X11Backend::onMotionNotify(XEvent& event) {
   Window window = event.xmotion.window;
   while (XCheckTypedWindowEvent(display_, window, MotionNotify, &event)) {
   }
+  if (moveTakesEvent(event)) return;
   const XMotionEvent& motion = event.xmotion;
   if (window == popup_ && popup_ != None) {
     post(popup_, WM_MOUSEMOVE, 0, packPoint(motion.x, motion.y));
@@ -155,6 +162,96 @@ void X11Backend::releasePopup(Window window) {
   }
   popup_ = None;
   popupGrabbed_ = false;
+  XFlush(display_);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void X11Backend::startIconMove(NativeWindow native) {
+  OwnWindow* window = own(native);
+  if (window == nullptr || window->kind != WindowKind::Icon || !window->mapped || movingIcon_ != 0)
+    return;
+  Window icon = static_cast<Window>(native);
+  movingIcon_ = icon;
+  moveGrabbed_ = false;
+  moveStartX_ = window->x;
+  moveStartY_ = window->y;
+  // The pointer goes to the middle of the icon, which then hangs from it.
+  moveOffsetX_ = window->width / 2;
+  moveOffsetY_ = window->height / 2;
+  pressedIcon_ = 0;
+  dragging_ = false;
+  XWarpPointer(display_, None, icon, 0, 0, 0, 0, moveOffsetX_, moveOffsetY_);
+  grabForMove();
+  XFlush(display_);
+}
+
+void X11Backend::grabForMove() {
+  if (movingIcon_ == 0 || moveGrabbed_) return;
+  int pointer = XGrabPointer(display_, movingIcon_, False,
+                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  if (pointer != GrabSuccess) return;
+  if (XGrabKeyboard(display_, movingIcon_, False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+      GrabSuccess) {
+    XUngrabPointer(display_, CurrentTime);
+    return;
+  }
+  moveGrabbed_ = true;
+}
+
+bool X11Backend::moveTakesEvent(XEvent& event) {
+  if (movingIcon_ == 0) return false;
+  switch (event.type) {
+    case MotionNotify:
+      moveWindow(movingIcon_, event.xmotion.x_root - moveOffsetX_,
+                 event.xmotion.y_root - moveOffsetY_);
+      return true;
+    case ButtonPress:
+      // Dropped where it is: it has followed every move of the pointer.
+      swallowRelease_ = event.xbutton.button;  // the drop's release is no click
+      endIconMove(true);
+      return true;
+    case ButtonRelease:
+      return true;
+    case KeyPress: {
+      KeySym key = XLookupKeysym(&event.xkey, 0);
+      int dx = key == XK_Left ? -kMoveKeyStep : key == XK_Right ? kMoveKeyStep : 0;
+      int dy = key == XK_Up ? -kMoveKeyStep : key == XK_Down ? kMoveKeyStep : 0;
+      if (key == XK_Escape) {
+        endIconMove(false);
+      } else if (key == XK_Return || key == XK_KP_Enter) {
+        endIconMove(true);
+      } else if (dx != 0 || dy != 0) {
+        OwnWindow* window = own(movingIcon_);
+        if (window != nullptr) moveWindow(movingIcon_, window->x + dx, window->y + dy);
+        // The pointer goes along, so that it still holds the icon where it did.
+        XWarpPointer(display_, None, None, 0, 0, 0, 0, dx, dy);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void X11Backend::endIconMove(bool drop) {
+  Window icon = movingIcon_;
+  movingIcon_ = 0;
+  if (moveGrabbed_) {
+    XUngrabKeyboard(display_, CurrentTime);
+    XUngrabPointer(display_, CurrentTime);
+  }
+  moveGrabbed_ = false;
+  OwnWindow* window = own(icon);
+  if (window == nullptr) return;
+  if (drop) {
+    if (mover_) mover_(icon, window->x, window->y);
+  } else {
+    moveWindow(icon, moveStartX_, moveStartY_);
+  }
   XFlush(display_);
 }
 

@@ -1,5 +1,5 @@
-// Reading window properties whole, with errors trapped: a window that vanished reads
-// as having no such property.
+// Reading window properties whole. A window that vanished reads as having no such
+// property: the request's status says so, without a sync.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,12 +10,28 @@
 
 namespace platform {
 
+// A property as it lies on a window: its type, format and bytes (32-bit items as the
+// longs Xlib hands over).
+struct RawProperty {
+  Atom type = 0;
+  int format = 0;
+  std::string bytes;
+  bool operator==(const RawProperty&) const = default;
+};
+
 // The bytes of an 8-bit property of the given type (AnyPropertyType: any), at most
 // maxBytes of them.
 std::optional<std::string> readByteProperty(Display* display, Window window, Atom property,
                                             Atom type, long maxBytes = 64 * 1024);
-// The items of a 32-bit property (CARDINAL, WINDOW, ATOM...).
+// The items of a 32-bit property of the given type (CARDINAL, WINDOW, ATOM...; any with
+// AnyPropertyType).
 std::optional<std::vector<unsigned long>> readLongProperty(Display* display, Window window,
                                                            Atom property, Atom type);
+// Any 8-bit property, with its type; *gone is set when the window does not exist.
+std::optional<RawProperty> readRawProperty(Display* display, Window window, Atom property,
+                                           bool* gone = nullptr, long maxBytes = 64 * 1024);
+// Puts back a property exactly as it was read, or deletes it when it was absent.
+void writeRawProperty(Display* display, Window window, Atom property,
+                      const std::optional<RawProperty>& value);
 
 }  // namespace platform

@@ -1,13 +1,13 @@
 // Titles of any window. _NET_WM_NAME (UTF-8) wins over WM_NAME, which may be STRING
-// (Latin-1), COMPOUND_TEXT or UTF8_STRING; Xlib converts the latter to UTF-8. A write
-// sets both, so pagers and old clients read the same text.
+// (Latin-1), COMPOUND_TEXT or UTF8_STRING; Xlib converts the latter to UTF-8. Our own
+// windows get both. Another program's window gets the ones it uses (x11_title_record.cpp),
+// and its titles are read from the entry kept in x11_window_cache.cpp.
 #include "platform/backend/x11/x11_titles.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include "platform/backend/x11/x11_backend.h"
-#include "platform/backend/x11/x11_error_trap.h"
 #include "platform/backend/x11/x11_properties.h"
 
 namespace platform {
@@ -63,61 +63,91 @@ std::string sanitizeTitle(std::string_view bytes, std::size_t maxBytes) {
   return out;
 }
 
-std::string X11Backend::title(NativeWindow native) {
-  Window window = static_cast<Window>(native);
-  if (window == None || native > 0xFFFFFFFFu) return {};
-  if (auto name = readByteProperty(display_, window, atoms_.netWmName, atoms_.utf8String))
-    return sanitizeTitle(*name);
+std::string X11Backend::decodeTitle(const std::optional<RawProperty>& property) const {
+  if (!property || property->format != 8) return {};
+  const std::string& bytes = property->bytes;
+  if (property->type == atoms_.utf8String) return sanitizeTitle(bytes);
+  if (property->type == XA_STRING) return sanitizeTitle(latin1ToUtf8(bytes));
+  if (property->type == atoms_.compoundText) {
+    XTextProperty text{};
+    text.value = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    text.encoding = property->type;
+    text.format = 8;
+    text.nitems = bytes.size();
+    char** list = nullptr;
+    int count = 0;
+    std::string out;
+    if (Xutf8TextPropertyToTextList(display_, &text, &list, &count) >= Success &&
+        list != nullptr) {
+      for (int i = 0; i < count; ++i) out += list[i];
+      XFreeStringList(list);
+      return sanitizeTitle(out);
+    }
+  }
+  return sanitizeTitle(bytes);
+}
 
+std::string X11Backend::currentTitle(const ForeignWindow& window) const {
+  bool net = window.title.netWmName && window.title.netWmName->type == atoms_.utf8String;
+  if (window.decorated) {
+    // Follow whichever of the two the window itself changed since our write: a client
+    // that only knows WM_NAME leaves our _NET_WM_NAME behind.
+    if (net && window.netText != window.written) return window.netText;
+    if (window.title.wmName && window.wmText != window.written) return window.wmText;
+  }
+  return net ? window.netText : window.wmText;
+}
+
+std::string X11Backend::title(NativeWindow native) {
+  std::string out;
+  readTitle(native, out);
+  return out;
+}
+
+void X11Backend::readTitle(NativeWindow native, std::string& out) {
+  out.clear();
+  if (native == 0 || native > 0xFFFFFFFFu) return;
+  if (const OwnWindow* window = own(native)) {
+    out = window->title;
+    return;
+  }
+  catchUpEvents();
+  if (const ForeignWindow* window = knownTitle(static_cast<Window>(native)))
+    out = currentTitle(*window);
+}
+
+RawProperty X11Backend::wmNameFor(const std::string& text) {
+  std::string copy = text;
+  char* list[] = {copy.data()};
   XTextProperty property{};
-  Status got;
-  {
-    ErrorTrap trap(display_);
-    got = XGetWMName(display_, window, &property);
-    if (trap.failed()) got = 0;
-  }
-  if (got == 0 || property.value == nullptr) return {};
-  std::string text;
-  char** list = nullptr;
-  int count = 0;
-  if (property.format == 8 && property.encoding == atoms_.utf8String) {
-    text.assign(reinterpret_cast<const char*>(property.value), property.nitems);
-  } else if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) >= Success &&
-             list != nullptr) {
-    for (int i = 0; i < count; ++i) text += list[i];
-    XFreeStringList(list);
-  } else if (property.format == 8 && property.encoding == XA_STRING) {
-    text = latin1ToUtf8({reinterpret_cast<const char*>(property.value), property.nitems});
-  } else if (property.format == 8) {
-    text.assign(reinterpret_cast<const char*>(property.value), property.nitems);
-  }
-  XFree(property.value);
-  return sanitizeTitle(text);
+  // Outside a UTF-8 locale Xlib drops what its compound text cannot hold (it says how
+  // many); WM_NAME then carries the UTF-8 itself, which current managers read.
+  int unconverted = Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &property);
+  RawProperty out{atoms_.utf8String, 8, text};
+  if (unconverted == Success && property.value != nullptr && property.format == 8)
+    out = RawProperty{property.encoding, 8,
+                      std::string(reinterpret_cast<const char*>(property.value), property.nitems)};
+  if (property.value != nullptr) XFree(property.value);
+  return out;
 }
 
 void X11Backend::setTitle(NativeWindow native, const std::string& title) {
   Window window = static_cast<Window>(native);
   if (window == None || native > 0xFFFFFFFFu) return;
   std::string text = sanitizeTitle(title);
-  ErrorTrap trap(display_);
-  XChangeProperty(display_, window, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(text.data()),
-                  static_cast<int>(text.size()));
-  char* list[] = {text.data()};
-  XTextProperty property{};
-  // Outside a UTF-8 locale Xlib drops what its compound text cannot hold (it says how
-  // many); WM_NAME then carries the UTF-8 itself, which current managers read.
-  int unconverted =
-      Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &property);
-  if (unconverted == Success) {
-    XSetWMName(display_, window, &property);
-  } else {
-    XChangeProperty(display_, window, XA_WM_NAME, atoms_.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()),
-                    static_cast<int>(text.size()));
+  if (OwnWindow* record = own(native)) {
+    // The caption is rewritten only when the text changes.
+    if (record->titled && record->title == text) return;
+    record->titled = true;
+    record->title = text;
+    writeRawProperty(display_, window, atoms_.netWmName, RawProperty{atoms_.utf8String, 8, text});
+    writeRawProperty(display_, window, XA_WM_NAME, wmNameFor(text));
+    XFlush(display_);
+    return;
   }
-  if (property.value != nullptr) XFree(property.value);
-  XFlush(display_);
+  catchUpEvents();
+  if (knownTitle(window) == nullptr) return;
+  writeTitle(window, foreign_.at(window), text);
 }
 
 }  // namespace platform

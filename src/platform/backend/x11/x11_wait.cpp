@@ -1,6 +1,8 @@
-// Sleeping until input or a deadline. The timerfd runs on CLOCK_REALTIME with an
-// absolute expiry, so the wake-up stays locked to the wall clock's seconds; a clock
-// change cancels it (TFD_TIMER_CANCEL_ON_SET) and the core simply asks again.
+// Sleeping until input, a deadline or an end signal. The timerfd runs on CLOCK_REALTIME
+// with an absolute expiry, so the wake-up stays locked to the wall clock's seconds; a
+// clock change cancels it (TFD_TIMER_CANCEL_ON_SET) and the core simply asks again,
+// finding the time it is now. SIGTERM, SIGINT and SIGHUP arrive through a signalfd and
+// are acted on here, in the loop.
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -35,18 +37,22 @@ void disarm(int timerFd) {
 }  // namespace
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
+  reportGoneWindows();
   if (XPending(display_) > 0) {
     dispatchPendingEvents();
+    forgetBadWindows();
     return;
   }
   int timeoutMs = -1;
-  // A popup whose grabs failed (another client held one) tries again shortly.
-  if (popup_ != None && !popupGrabbed_) {
+  // A popup or a move whose grabs failed (another client held one) tries again shortly.
+  if ((popup_ != 0 && !popupGrabbed_) || (movingIcon_ != 0 && !moveGrabbed_)) {
     grabForPopup();
-    if (!popupGrabbed_) timeoutMs = 20;
+    grabForMove();
+    if ((popup_ != 0 && !popupGrabbed_) || (movingIcon_ != 0 && !moveGrabbed_)) timeoutMs = 20;
     // The grab's round trip may have read events that poll would not see.
     if (XPending(display_) > 0) {
       dispatchPendingEvents();
+      forgetBadWindows();
       return;
     }
   }
@@ -60,17 +66,22 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     disarm(timerFd_);
   }
   XFlush(display_);
-  // The third descriptor, when there is one, carries other instances' messages; the
-  // core takes them itself once the wait is over.
-  pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {timerFd_, POLLIN, 0},
+  // A negative descriptor is skipped. The last one carries other instances' messages;
+  // the core takes them itself once the wait is over.
+  pollfd fds[4] = {{ConnectionNumber(display_), POLLIN, 0},
+                   {timerFd_, POLLIN, 0},
+                   {signalFd_, POLLIN, 0},
                    {watchedFd_, POLLIN, 0}};
-  if (poll(fds, watchedFd_ >= 0 ? 3 : 2, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  if (poll(fds, 4, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time.
     [[maybe_unused]] ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
   }
+  if (fds[2].revents & POLLIN) takeEndSignals();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) dispatchPendingEvents();
+  forgetBadWindows();
+  reportGoneWindows();
 }
 
 }  // namespace platform

@@ -1,0 +1,126 @@
+// Retitling another program's window, and the record that lets its own title come back.
+//
+// The first time we retitle a window we keep the title properties it had (its own) in
+// the window's entry and, as copies, in properties of our own on the window; every write
+// also puts the text we wrote there. Writing its own title back puts back exactly the
+// properties it had, and removes the record. When the window changes its title while it
+// shows ours, what it set is its own from then on. Only the properties the window uses
+// are written: a client that knows only WM_NAME does not get a _NET_WM_NAME.
+//
+// A process that ends without giving the title back (killed, crashed, its display gone)
+// leaves the record; the next first start on the display finds every window that still
+// shows exactly the text we wrote and gives it its own title back.
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+#include "platform/backend/x11/x11_backend.h"
+#include "platform/backend/x11/x11_properties.h"
+
+namespace platform {
+
+void X11Backend::putTitleProperty(Window window, ForeignWindow& entry, Atom property,
+                                  const std::optional<RawProperty>& value) {
+  bool net = property == atoms_.netWmName;
+  std::optional<RawProperty>& cached = net ? entry.title.netWmName : entry.title.wmName;
+  // Nothing is sent for what the window has already; a deletion of nothing would not
+  // even come back as an event.
+  if (cached == value) return;
+  writeRawProperty(display_, window, property, value);
+  cached = value;
+  ++(net ? entry.ownNetWrites : entry.ownWmWrites);
+  (net ? entry.netText : entry.wmText) = decodeTitle(cached);
+}
+
+void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::string& text) {
+  std::string current = currentTitle(entry);
+  bool ownChanged = entry.decorated && current != entry.written;
+  if (ownChanged) {
+    // What it set is its own; a property it left alone still holds our text, and is
+    // kept as the same title so that the two agree when they are given back.
+    bool netOurs = entry.title.netWmName && entry.netText == entry.written;
+    bool wmOurs = entry.title.wmName && entry.wmText == entry.written;
+    entry.own = entry.title;
+    if (netOurs) entry.own.netWmName = RawProperty{atoms_.utf8String, 8, current};
+    if (wmOurs) entry.own.wmName = wmNameFor(current);
+    entry.ownText = current;
+  }
+  if (entry.decorated && text == entry.ownText) {
+    putTitleProperty(window, entry, atoms_.netWmName, entry.own.netWmName);
+    putTitleProperty(window, entry, XA_WM_NAME, entry.own.wmName);
+    entry.decorated = false;
+    entry.own = {};
+    entry.ownText.clear();
+    entry.written.clear();
+    dropRecord(window);
+    XFlush(display_);
+    return;
+  }
+  if (text == current) return;
+  bool first = !entry.decorated;
+  if (first) {
+    entry.decorated = true;
+    entry.own = entry.title;
+    entry.ownText = current;
+  }
+  bool net = entry.title.netWmName.has_value() || !entry.title.wmName.has_value();
+  if (net) putTitleProperty(window, entry, atoms_.netWmName, RawProperty{atoms_.utf8String, 8, text});
+  putTitleProperty(window, entry, XA_WM_NAME, wmNameFor(text));
+  entry.written = text;
+  putRecord(window, entry, first || ownChanged);
+  XFlush(display_);
+}
+
+void X11Backend::putRecord(Window window, const ForeignWindow& entry, bool whole) {
+  if (whole) {
+    writeRawProperty(display_, window, atoms_.recordOwnNetWmName, entry.own.netWmName);
+    writeRawProperty(display_, window, atoms_.recordOwnWmName, entry.own.wmName);
+  }
+  writeRawProperty(display_, window, atoms_.recordWritten,
+                   RawProperty{atoms_.utf8String, 8, entry.written});
+}
+
+void X11Backend::dropRecord(Window window) {
+  XDeleteProperty(display_, window, atoms_.recordOwnNetWmName);
+  XDeleteProperty(display_, window, atoms_.recordOwnWmName);
+  XDeleteProperty(display_, window, atoms_.recordWritten);
+}
+
+void X11Backend::restoreTitlesLeftDecorated() {
+  // Managed windows are in the manager's list; withdrawn ones, and all of them without
+  // a manager, are children of the root.
+  std::vector<Window> windows;
+  if (auto clients = readLongProperty(display_, root_, atoms_.netClientList, XA_WINDOW))
+    windows.assign(clients->begin(), clients->end());
+  Window rootReturn = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, root_, &rootReturn, &parent, &children, &count) && children) {
+    windows.insert(windows.end(), children, children + count);
+    XFree(children);
+  }
+  std::sort(windows.begin(), windows.end());
+  windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+
+  for (Window window : windows) {
+    if (own(window) != nullptr) continue;
+    auto written = readByteProperty(display_, window, atoms_.recordWritten, atoms_.utf8String);
+    if (!written) continue;
+    auto net = readRawProperty(display_, window, atoms_.netWmName);
+    auto wm = readRawProperty(display_, window, XA_WM_NAME);
+    bool shows = (net || wm) && (!net || decodeTitle(net) == *written) &&
+                 (!wm || decodeTitle(wm) == *written);
+    if (shows) {
+      auto ownNet = readRawProperty(display_, window, atoms_.recordOwnNetWmName);
+      auto ownWm = readRawProperty(display_, window, atoms_.recordOwnWmName);
+      if (ownNet || net) writeRawProperty(display_, window, atoms_.netWmName, ownNet);
+      if (ownWm || wm) writeRawProperty(display_, window, XA_WM_NAME, ownWm);
+    }
+    dropRecord(window);
+    if (auto entry = foreign_.find(window); entry != foreign_.end()) entry->second.titleKnown = false;
+  }
+  XSync(display_, False);
+}
+
+}  // namespace platform
