@@ -93,6 +93,7 @@ WORD GetClassWord(HWND window, int offset) {
   std::uint8_t* extra = platform::classExtraOf(window, &size);
   if (extra == nullptr || offset < 0 || static_cast<std::size_t>(offset) + 2 > size) return 0;
   platform::session::lockWords();
+  platform::session::clearWordOfDeadWriter(extra, offset);
   WORD value = static_cast<WORD>(extra[offset] | (extra[offset + 1] << 8));
   platform::session::unlockWords();
   return value;
@@ -103,6 +104,7 @@ WORD SetClassWord(HWND window, int offset, WORD value) {
   std::uint8_t* extra = platform::classExtraOf(window, &size);
   if (extra == nullptr || offset < 0 || static_cast<std::size_t>(offset) + 2 > size) return 0;
   platform::session::lockWords();
+  platform::session::clearWordOfDeadWriter(extra, offset);
   WORD old = static_cast<WORD>(extra[offset] | (extra[offset + 1] << 8));
   extra[offset] = static_cast<std::uint8_t>(value & 0xFF);
   extra[offset + 1] = static_cast<std::uint8_t>(value >> 8);

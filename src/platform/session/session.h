@@ -77,6 +77,10 @@ void lockWords();
 void unlockWords();
 // Written under the lock; traced when HORLOGIX_SESSION_TRACE names a file.
 void noteClassWordWrite(int offset, WORD oldValue, WORD newValue);
+// Under the lock, before a word is read: a value other than 0 that a later instance
+// wrote and left behind when it died (killed while it held the Settings dialog's guard)
+// is cleared, so it cannot bar every later start for the first instance's whole life.
+void clearWordOfDeadWriter(std::uint8_t* extra, int offset);
 
 // True when `window` lies in another instance's range.
 bool isOtherInstancesHandle(HWND window);

@@ -36,6 +36,7 @@ struct SharedRecord {
   std::int64_t programSize;
   std::int64_t programModified;
   std::uint8_t extra[40];           // the class extra bytes
+  std::int32_t wordWriters[20];     // who last wrote each 16-bit word of them
 };
 
 struct State {

@@ -4,10 +4,12 @@
 // instance, so it travels as an offset from a fixed point of this program's code, and
 // only between processes of one program file; the icon travels as its resource name and
 // the background as its stock object.
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -139,8 +141,25 @@ std::uint8_t* sharedClassExtra(const std::string& name, std::size_t* size) {
 void lockWords() { lockRecord(); }
 void unlockWords() { unlockRecord(); }
 
+void clearWordOfDeadWriter(std::uint8_t* extra, int offset) {
+  State& s = state();
+  if (!s.active || extra != s.record->extra || offset < 0 || offset / 2 >= 20) return;
+  SharedRecord& r = *s.record;
+  std::int32_t writer = r.wordWriters[offset / 2];
+  if (writer == 0 || writer == r.firstPid || (extra[offset] == 0 && extra[offset + 1] == 0)) return;
+  if (kill(writer, 0) == 0 || errno != ESRCH) return;
+  WORD old = static_cast<WORD>(extra[offset] | (extra[offset + 1] << 8));
+  extra[offset] = 0;
+  extra[offset + 1] = 0;
+  r.wordWriters[offset / 2] = 0;
+  noteClassWordWrite(offset, old, 0);
+}
+
 void noteClassWordWrite(int offset, WORD oldValue, WORD newValue) {
   State& s = state();
+  if (s.active && offset >= 0 && offset / 2 < 20) {
+    s.record->wordWriters[offset / 2] = static_cast<std::int32_t>(getpid());
+  }
   if (s.traceFd < 0) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
