@@ -116,6 +116,13 @@ alive "$first" || fail "the first instance ended"
 sleep 1.2
 one_visible_icon || fail "$(visible_icons) icons after two later starts; one expected"
 [ "$(grep -c " word 0 " "$case_dir/trace")" -eq 1 ] || fail "more than one instance published itself as the first"
+# Another program file cannot take over the class: it says so and ends.
+cp "$program" "$case_dir/other-build"
+timeout 10 "$case_dir/other-build" 2>"$case_dir/other.err"
+other_status=$?
+[ $other_status -eq 1 ] || fail "another build as a later instance ended with $other_status"
+grep -q "started from another build" "$case_dir/other.err" || fail "no clear message: $(cat "$case_dir/other.err")"
+alive "$first" || fail "the first instance ended"
 end
 
 begin "a start with HideIcon Yes and no other instance is a hidden first instance"

@@ -106,9 +106,16 @@ bool adoptClass(const std::string& name, WNDCLASS* fields, std::string* register
   }
   ProgramFile program = thisProgramFile();
   lockRecord();
-  bool ok = r.classPublished != 0 && sameLowerAscii(r.className, name) &&
-            r.programDevice == program.device && r.programInode == program.inode &&
-            r.programSize == program.size && r.programModified == program.modified;
+  bool sameClass = r.classPublished != 0 && sameLowerAscii(r.className, name);
+  bool sameProgram = r.programDevice == program.device && r.programInode == program.inode &&
+                     r.programSize == program.size && r.programModified == program.modified;
+  bool ok = sameClass && sameProgram;
+  if (sameClass && !sameProgram) {
+    // Its window procedure is code of another program file: it cannot run here.
+    std::fprintf(stderr,
+                 "horlogix: the instance already running was started from another build of "
+                 "the program; end it (or start that same build) to reach it\n");
+  }
   WNDCLASS adopted{};
   std::string iconName;
   if (ok) {
