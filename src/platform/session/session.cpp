@@ -315,14 +315,10 @@ void leave() {
   dropRecord(s, s.first);
   if (s.claimFd >= 0) close(s.claimFd);
   if (s.traceFd >= 0) close(s.traceFd);
-  std::string directory = s.directory;
   s = State{};
-  (void)directory;
 }
 
 bool active() { return state().active; }
-bool isFirstInstance() { return !state().active || state().first; }
-const std::string& runtimeDirectory() { return state().directory; }
 const std::string& token() { return state().token; }
 
 HandleRange windowHandleRange() {

@@ -13,14 +13,17 @@
 //     both become the first.
 //   - on the simulated desktop (no server) the claim is an flock on a file named for the
 //     desktop in the runtime directory, which the kernel drops when its holder dies.
-// Along with its claim the first instance publishes a session token; everything else
-// lives in files of that token in the user's private runtime directory:
+// Along with its claim the first instance publishes a session token and its runtime
+// directory (so an instance started with another XDG_RUNTIME_DIR still finds it);
+// everything else lives in files of that token in that private directory:
 //   - horlogix-TOKEN.session: a small shared record (mmap), made fresh by each first
 //     instance, so the class words start at zero: the registered class (name, fields,
 //     its procedure as an offset into this same program), the class's extra bytes, and
-//     which process holds each range of window handles. Its flock makes short critical
-//     sections: every class word write, and the test-and-set the program brackets with
-//     LockClassWords/UnlockClassWords.
+//     which process holds each range of window handles and who last wrote each word. Its
+//     flock makes short critical sections: every class word read and write, and the
+//     test-and-set the program brackets with LockClassWords/UnlockClassWords. A word
+//     other than 0 left by a later instance that has died (the guard of a second
+//     instance killed with its dialog open) reads as 0 again.
 //   - horlogix-TOKEN-PID.sock: a datagram socket per instance. PostMessage to a handle
 //     in another instance's range is sent there; the receiver takes it into its queue at
 //     its next GetMessage (the backend's wait watches the socket, so the main loop and
@@ -28,8 +31,14 @@
 //     same user to a window it has.
 // Handles are split into ranges: the first instance's windows get 1..1023, every later
 // instance takes a range of its own, so a handle kept in a class word names one window
-// in every instance. Without a session (a refused runtime directory, the unit tests)
-// every call here falls back to the one process: local classes, the whole handle range.
+// in every instance. Files of sessions whose first instance has died are swept by the
+// next first instance. HORLOGIX_SESSION_TRACE=FILE appends every class word write there
+// (pid, time, offset, old and new value) for tests. Without a session (a refused
+// runtime directory, the unit tests) every call here falls back to the one process:
+// local classes, the whole handle range.
+//
+// Start reading at join() in session.cpp; shared_class.cpp and instance_channel.cpp hold
+// the class and the messages.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +66,6 @@ HINSTANCE join(const JoinOptions& options, std::string* problem);
 // Leaves it: the claim, the socket and, for the first instance, the record go.
 void leave();
 bool active();
-bool isFirstInstance();
-const std::string& runtimeDirectory();
 
 // The window manager's side.
 struct HandleRange {
