@@ -532,7 +532,8 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
     }
     HWND control = platform::dialogControl(dialog, static_cast<int>(n));
     if (control == 0) {
-      scriptError("control " + w[1] + " in the active dialog", "dialog " + quote(platform::windowTitle(dialog)) + " without it");
+      scriptError("control " + w[1] + " of the active dialog",
+                  "no control " + w[1] + " in dialog " + quote(platform::windowTitle(dialog)));
       return false;
     }
     // A real click: the button goes down and up over the control's middle.
@@ -636,7 +637,9 @@ bool ScenarioSession::dialogVerb(const std::vector<std::string>& w) {
     }
     HWND control = dialog == 0 ? 0 : platform::dialogControl(dialog, static_cast<int>(n));
     if (control == 0) {
-      scriptError("control " + w[1] + " in the active dialog", dialog == 0 ? "a message box" : "none");
+      scriptError("control " + w[1] + " of the active dialog",
+                  dialog == 0 ? "a message box"
+                              : "no control " + w[1] + " in dialog " + quote(platform::windowTitle(dialog)));
       return false;
     }
     if (!IsWindowEnabled(control) || !IsWindowVisible(control)) {
@@ -834,6 +837,17 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     if (dialogs.empty()) return fail("dialog " + quote(w[2]), "no dialog");
     std::string caption = platform::windowTitle(dialogs.back());
     return caption == w[2] ? pass() : fail("dialog " + quote(w[2]), "dialog " + quote(caption));
+  }
+  if (what == "dialog-pos") {
+    long x = 0, y = 0;
+    if (args != 2 || !parseInt(w[2], &x) || !parseInt(w[3], &y)) return usage("dialog-pos X Y");
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail("dialog-pos " + w[2] + " " + w[3], "no dialog");
+    RECT rect;
+    GetWindowRect(dialogs.back(), &rect);
+    std::string got = std::to_string(rect.left) + " " + std::to_string(rect.top);
+    bool ok = rect.left == x && rect.top == y;
+    return ok ? pass() : fail("dialog-pos " + w[2] + " " + w[3], got);
   }
   if (what == "text" || what == "checked" || what == "enabled") {
     bool isText = what == "text";

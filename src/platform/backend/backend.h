@@ -55,6 +55,9 @@ class Backend {
   virtual void setTopmost(NativeWindow window, bool topmost) = 0;
   virtual void moveWindow(NativeWindow window, int x, int y) = 0;
   virtual void present(NativeWindow, const Surface&) {}
+  // A dialog or message box: it stays above its owner (0: none) and can be resized only
+  // when `resizable`. Called before it is first shown.
+  virtual void setDialogFrame(NativeWindow, NativeWindow /*owner*/, bool /*resizable*/) {}
   // "Move" from the icon's menu: the icon follows the pointer and the arrow keys until
   // a click or Enter drops it (the new place is reported as a drag's is) or Escape puts
   // it back. A desktop without a pointer does nothing.

@@ -11,18 +11,20 @@
 namespace platform {
 namespace {
 
+enum class EntryKind { Directory, File, Other };
+
 // d_type saves a stat per entry; links and file systems that do not report it are
-// asked with stat, which follows a link to what it names.
-bool isDirectoryEntry(int directoryFd, const dirent* entry, bool* exists) {
-  *exists = true;
-  if (entry->d_type == DT_DIR) return true;
-  if (entry->d_type == DT_REG) return false;
+// asked with stat, which follows a link to what it names. Only directories and regular
+// files are listed: a pipe, socket or device named like a sound file would hang or
+// fail whoever opens it, and a dangling link names nothing.
+EntryKind kindOf(int directoryFd, const dirent* entry) {
+  if (entry->d_type == DT_DIR) return EntryKind::Directory;
+  if (entry->d_type == DT_REG) return EntryKind::File;
+  if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return EntryKind::Other;
   struct stat info {};
-  if (fstatat(directoryFd, entry->d_name, &info, 0) != 0) {
-    *exists = false;  // a dangling link
-    return false;
-  }
-  return S_ISDIR(info.st_mode);
+  if (fstatat(directoryFd, entry->d_name, &info, 0) != 0) return EntryKind::Other;
+  if (S_ISDIR(info.st_mode)) return EntryKind::Directory;
+  return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
 }  // namespace
@@ -38,10 +40,10 @@ DirectoryListing listDirectory(const std::string& directory, const std::string& 
   while (const dirent* entry = readdir(handle)) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
-    bool exists = true;
-    if (isDirectoryEntry(fd, entry, &exists)) {
+    const EntryKind kind = kindOf(fd, entry);
+    if (kind == EntryKind::Directory) {
       listing.directories.push_back(name);
-    } else if (exists && matchesPattern(name, patterns)) {
+    } else if (kind == EntryKind::File && matchesPattern(name, patterns)) {
       listing.files.push_back(name);
     }
   }

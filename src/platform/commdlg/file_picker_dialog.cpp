@@ -165,17 +165,27 @@ bool deliver(HWND dialog, const std::string& path) {
   return true;
 }
 
-// OK and Enter: with the directory list focused they open its selected directory,
-// otherwise they confirm the name box.
+void onDirectoryChosen(HWND dialog) {
+  PickerOutcome outcome = current->model.openDirectory(listSelection(dialog, kPickerDirectoriesId));
+  if (outcome.kind == PickerOutcome::Kind::Message) {
+    showMessage(dialog, outcome.message);
+    return;
+  }
+  showModel(dialog, current->model);
+}
+
+// OK and Enter: with the directory list focused they open its selected directory (the
+// name box keeps its text, as after a double click there), otherwise they confirm the
+// name box.
 void onOk(HWND dialog) {
   PickerModel& model = current->model;
-  PickerOutcome outcome;
   const HWND directories = GetDlgItem(dialog, kPickerDirectoriesId);
   if (GetFocus() == directories && !listSelection(dialog, kPickerDirectoriesId).empty()) {
-    outcome = model.openDirectory(listSelection(dialog, kPickerDirectoriesId));
-  } else {
-    outcome = model.confirm(nameBoxText(dialog));
+    onDirectoryChosen(dialog);
+    return;
   }
+  // A name that led to a directory or a pattern gives way to the filter in the box.
+  PickerOutcome outcome = model.confirm(nameBoxText(dialog));
   switch (outcome.kind) {
     case PickerOutcome::Kind::Chosen:
       if (deliver(dialog, outcome.path)) EndDialog(dialog, 1);
@@ -188,15 +198,6 @@ void onOk(HWND dialog) {
       SetDlgItemText(dialog, kPickerNameId, model.patterns().c_str());
       return;
   }
-}
-
-void onDirectoryChosen(HWND dialog) {
-  PickerOutcome outcome = current->model.openDirectory(listSelection(dialog, kPickerDirectoriesId));
-  if (outcome.kind == PickerOutcome::Kind::Message) {
-    showMessage(dialog, outcome.message);
-    return;
-  }
-  showModel(dialog, current->model);
 }
 
 BOOL pickerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

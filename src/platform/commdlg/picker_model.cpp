@@ -28,6 +28,11 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+bool isRegularFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 // A starting directory that cannot be listed falls back to the working directory, so
@@ -87,6 +92,9 @@ PickerOutcome PickerModel::confirm(const std::string& typed) {
   if (fileMustExist_ && !exists(path))
     return message(lastPathPart(path) +
                    "\nFile not found.\nPlease verify the correct file name was given.");
+  // A pipe or device opened as a sound would hold the program until something writes.
+  if (exists(path) && !isRegularFile(path))
+    return message(lastPathPart(path) + "\nThis is not a file that can be opened.");
   PickerOutcome outcome;
   outcome.kind = PickerOutcome::Kind::Chosen;
   outcome.path = path;

@@ -10,6 +10,7 @@
 #include "platform/core/message_boxes.h"
 #include "platform/core/modal_loop.h"
 #include "platform/core/own_windows.h"
+#include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
 #include "platform/dialog/dialog_frame.h"
 
@@ -122,12 +123,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
                                          insets);
   if (box.window == 0) return 0;
   platform::OpenBoxListing listing(&box);
+  backend().setDialogFrame(platform::nativeForHandle(box.window), platform::nativeForHandle(owner),
+                           false);
 
   platform::NativeWindow previouslyActive = backend().activeWindow();
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(box.window, SW_SHOWNORMAL);
   platform::paintMessageBox(box.window, box.face);
+  ShowWindow(box.window, SW_SHOWNORMAL);
   SetActiveWindow(box.window);
 
   platform::runModalLoop([&box] {

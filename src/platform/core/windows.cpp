@@ -237,6 +237,10 @@ BOOL ShowWindow(HWND window, int command) {
       w->visible = true;
       break;
   }
+  if (w->kind == platform::WindowKind::Control) {
+    if (w->visible != (wasVisible == TRUE)) platform::controlVisibilityChanged(window);
+    return wasVisible;
+  }
   if (w->iconic != wasIconic) {
     platform::sizeSurface(*w);
     platform::moveNativeToPlace(*w);

@@ -190,9 +190,18 @@ HWND& pressedControl() {
   return pressed;
 }
 
-void onMouse(OpenDialog& dialog, UINT message, LPARAM lParam) {
+void onMouse(OpenDialog& dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   int x = static_cast<std::int16_t>(LOWORD(lParam));
   int y = static_cast<std::int16_t>(HIWORD(lParam));
+  if (message == WM_MOUSEMOVE) {
+    // Dragging in an edit field moves the caret end of its selection.
+    Control* pressed = findControl(pressedControl());
+    if (pressed != nullptr && pressed->kind == ControlKind::Edit && (wParam & 1) != 0) {
+      pressed->selectionEnd = editCharacterAt(*pressed, x);
+      paintControl(*pressed);
+    }
+    return;
+  }
   Control* hit = controlAtPoint(dialog, x, y);
   if (message == WM_LBUTTONUP) {
     Control* pressed = findControl(pressedControl());
@@ -221,6 +230,7 @@ void onMouse(OpenDialog& dialog, UINT message, LPARAM lParam) {
       focusControl(dialog, hit->window, false);
       int at = editCharacterAt(*hit, x);
       hit->selectionStart = hit->selectionEnd = at;
+      pressedControl() = hit->window;
       paintControl(*hit);
       break;
     }
@@ -247,7 +257,8 @@ LRESULT defaultDialogHandling(OpenDialog& dialog, UINT message, WPARAM wParam, L
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-      onMouse(dialog, message, lParam);
+    case WM_MOUSEMOVE:
+      onMouse(dialog, message, wParam, lParam);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(dialog.window, WM_CLOSE, 0, 0);
@@ -408,12 +419,15 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
 
+  backend().setDialogFrame(nativeForHandle(dialog.window), nativeForHandle(owner),
+                           (t->style & WS_THICKFRAME) != 0);
   HWND first = firstTabStop(dialog);
   LRESULT focusRule = SendMessage(dialog.window, WM_INITDIALOG, first, 0);
   if (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
     if (focusRule != 0 && first != 0) focusControl(dialog, first, true);
-    ShowWindow(dialog.window, SW_SHOWNORMAL);
+    // Painted before it is shown, so no empty frame ever reaches the screen.
     paintDialog(dialog);
+    ShowWindow(dialog.window, SW_SHOWNORMAL);
     SetActiveWindow(dialog.window);
     while (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
       presentDirtyDialogs();

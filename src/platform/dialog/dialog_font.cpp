@@ -43,7 +43,15 @@ HFONT dialogFontHandle() { return theFont().handle; }
 const RealizedFont* dialogFont() { return theFont().font; }
 const DialogFontMetrics& dialogFontMetrics() { return theFont().metrics; }
 
-int dialogUnitsToPixelsX(int units) { return units * dialogFontMetrics().averageWidth / 4; }
-int dialogUnitsToPixelsY(int units) { return units * dialogFontMetrics().lineHeight / 8; }
+// Rounded to the nearest pixel, as the classic conversion does (37 units at 7 pixels
+// a character are 65 pixels, not 64).
+int dialogUnitsToPixelsX(int units) {
+  int product = units * dialogFontMetrics().averageWidth;
+  return product >= 0 ? (product + 2) / 4 : -((-product + 2) / 4);
+}
+int dialogUnitsToPixelsY(int units) {
+  int product = units * dialogFontMetrics().lineHeight;
+  return product >= 0 ? (product + 4) / 8 : -((-product + 4) / 8);
+}
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/core/window_manager.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_state.h"
+#include "platform/gdi/device_context.h"
+#include "platform/core/own_windows.h"
 
 namespace platform {
 namespace {
@@ -49,6 +51,21 @@ void paintDialog(OpenDialog& dialog) {
       .fill(RECT{0, 0, surface->width, surface->height}, kFacePixel);
   for (auto& c : dialog.controls) paintOne(dialog, *c);
   dialog.dirty = true;
+}
+
+void controlVisibilityChanged(HWND window) {
+  Control* control = findControl(window);
+  OpenDialog* dialog = control == nullptr ? nullptr : dialogOfControl(*control);
+  Surface* surface = dialog == nullptr ? nullptr : windowSurface(dialog->window);
+  if (surface == nullptr) return;
+  // The face comes back where the control was, then whatever else lies there.
+  const RECT area = control->rect;
+  Painter(*surface, area).fill(area, kFacePixel);
+  for (auto& c : dialog->controls) {
+    RECT overlap = intersectRects(c->rect, area);
+    if (overlap.right > overlap.left && overlap.bottom > overlap.top) paintOne(*dialog, *c);
+  }
+  dialog->dirty = true;
 }
 
 void paintControl(Control& control) {

@@ -112,9 +112,7 @@ void paintEdit(Control& control, bool focused);
 void paintStatic(Control& control);
 void paintListBox(Control& control, bool focused);
 
-}  // namespace platform
-
-namespace platform {
 // The lines a static text control of that width shows.
 std::vector<std::string> wrapStaticText(const std::string& text, int width);
+
 }  // namespace platform

@@ -22,15 +22,18 @@
 namespace platform {
 namespace {
 
-constexpr int kMargin = 2;
-
 bool bordered(const Control& c) { return (c.style & WS_BORDER) != 0; }
 
-// Where the text goes: inside the sunken border, or the whole rectangle without one.
+// Where the text goes: inside the sunken border with a little room on both sides, or the
+// whole rectangle of a field without a border (the tiny time fields hold two digits in
+// exactly their width).
+int margin(const Control& c) { return bordered(c) ? 2 : 0; }
+
 RECT textArea(const Control& c) {
   RECT r = c.rect;
-  int inset = bordered(c) ? 2 : 0;
-  return RECT{r.left + inset + kMargin, r.top + inset, r.right - inset - kMargin, r.bottom - inset};
+  int inset = bordered(c) ? 2 + margin(c) : 0;
+  int insetY = bordered(c) ? 2 : 0;
+  return RECT{r.left + inset, r.top + insetY, r.right - inset, r.bottom - insetY};
 }
 
 int widthOf(const std::u32string& text, int from, int to) {
@@ -186,7 +189,7 @@ void paintEdit(Control& c, bool focused) {
     p.bevel(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kBlackPixel, kFacePixel);
   }
   RECT area = textArea(c);
-  RECT visible{area.left - kMargin, area.top, area.right + kMargin, area.bottom};
+  RECT visible{area.left - margin(c), area.top, area.right + margin(c), area.bottom};
   Painter inside(dw->surface, intersectRects(visible, c.rect));
   int lineHeight = dialogFontMetrics().lineHeight;
   int y = area.top + (area.bottom - area.top - lineHeight) / 2;

@@ -3,7 +3,8 @@
 //
 // Line breaking keeps runs of blanks as written: a run that fits stays on its line, a run
 // that does not fit ends the line and is dropped there, so blanks can push the next word
-// onto the next line, which is how templates line up columns in their texts.
+// onto the next line, which is how templates line up columns in their texts. A word wider
+// than the control is not broken: it is cut off at the control's edge.
 #include <string>
 #include <vector>
 
@@ -83,20 +84,9 @@ std::vector<std::string> wrapStaticText(const std::string& text, int width) {
       continue;
     }
     if (lineWidth + w > width && !line.empty()) breakLine();
-    if (w <= width || !line.empty()) {
-      line += t.text;
-      lineWidth += w;
-      continue;
-    }
-    // A word wider than the control is broken between characters.
-    std::u32string chars = decodeUtf8(t.text);
-    for (char32_t c : chars) {
-      std::string one = encodeUtf8(std::u32string(1, c));
-      int cw = characterWidth(c);
-      if (lineWidth + cw > width && !line.empty()) breakLine();
-      line += one;
-      lineWidth += cw;
-    }
+    // A word wider than the control stays whole on its line and is cut at the edge.
+    line += t.text;
+    lineWidth += w;
   }
   if (!line.empty() || lines.empty()) lines.push_back(line);
   return lines;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ class ListingFixture : public ::testing::Test {
     fs::create_symlink(root_ / "ding.wav", root_ / "link.wav");
     fs::create_symlink(root_ / "sounds", root_ / "linked-dir");
     fs::create_symlink(root_ / "missing.wav", root_ / "dangling.wav");
+    mkfifo((root_ / "pipe.wav").c_str(), 0600);
   }
   void TearDown() override {
     std::error_code ignored;

@@ -4,6 +4,7 @@
 #include "platform/commdlg/picker_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,12 @@ TEST_F(PickerFixture, MissingFileOrPathNamesItAndKeepsThePickerWhereItWas) {
   EXPECT_NE(path.message.find("nowhere/gone.wav"), std::string::npos) << path.message;
   EXPECT_NE(path.message.find("Path does not exist"), std::string::npos) << path.message;
   EXPECT_EQ(picker.directory(), at("sounds"));
+
+  // A pipe named like a sound file is refused: opening it would wait for a writer.
+  ASSERT_EQ(mkfifo(at("sounds/pipe.wav").c_str(), 0600), 0);
+  PickerOutcome pipe = picker.confirm("pipe.wav");
+  EXPECT_EQ(pipe.kind, Kind::Message);
+  EXPECT_NE(pipe.message.find("pipe.wav"), std::string::npos) << pipe.message;
 
   // Without the two flags a missing file is a valid choice (for a file to be made).
   PickerRequest lenient = request(at("sounds"));

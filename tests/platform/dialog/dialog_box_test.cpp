@@ -98,7 +98,7 @@ TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
     GetClientRect(d, &client);
     GetWindowRect(d, &window);
   }});
-  EXPECT_EQ(client.right, 140 * m.averageWidth / 4);
+  EXPECT_EQ(client.right, (140 * m.averageWidth + 2) / 4);
   EXPECT_EQ(client.bottom, 110 * 2);
   EXPECT_GT(window.right - window.left, client.right);  // the frame lies around the client area
 }

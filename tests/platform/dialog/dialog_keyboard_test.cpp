@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialog/dialog_fixture.h"
+#include "platform/core/window_access.h"
 #include "platform/dialog/dialog_queries.h"
 
 namespace {
@@ -143,6 +144,29 @@ TEST_F(DialogTest, MnemonicsClickButtonsAndFocusAfterLabels) {
   EXPECT_EQ(afterLabel, kEditLabelled);
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(commands.front().id, kRadioBeta);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+TEST_F(DialogTest, AHiddenControlIsSkippedAndItsPlaceShowsTheFace) {
+  int next = 0;
+  std::uint32_t before = 0, after = 0;
+  runDialog("FORM", {[&](HWND d) {
+                       RECT r = platform::dialogControlRect(GetDlgItem(d, kEditUpper));
+                       const platform::Surface* s = platform::windowSurface(d);
+                       before = s->pixel(r.left + 3, (r.top + r.bottom) / 2);
+                       ShowWindow(GetDlgItem(d, kEditUpper), SW_HIDE);
+                       after = s->pixel(r.left + 3, (r.top + r.bottom) / 2);
+                       press(d, VK_TAB);  // from the first field, past the hidden one
+                     },
+                     [&](HWND d) { next = focusedId(d); }});
+  EXPECT_EQ(before, 0xFFFFFFu);  // a white field
+  EXPECT_EQ(after, 0xC0C0C0u);
+  EXPECT_EQ(next, kRadioAlpha);
 }
 
 }  // namespace

@@ -145,3 +145,36 @@ TEST_F(DialogTest, ChangeNotificationLetsTheDialogRewriteTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing_support::DialogTest;
+using testing_support::kEditHello;
+
+TEST_F(DialogTest, ClickPlacesTheCaretAndDragSelects) {
+  LRESULT afterClick = 0, afterDrag = 0;
+  int focus = 0;
+  runDialog("FORM", {[&](HWND d) {
+                       platform::focusAsTab(GetDlgItem(d, testing_support::kEditUpper));
+                       RECT r = platform::dialogControlRect(GetDlgItem(d, kEditHello));
+                       WORD y = static_cast<WORD>((r.top + r.bottom) / 2);
+                       LPARAM start = MAKELONG(static_cast<WORD>(r.left + 2), y);
+                       PostMessage(d, WM_LBUTTONDOWN, 0, start);
+                       PostMessage(d, WM_LBUTTONUP, 0, start);
+                     },
+                     [&](HWND d) {
+                       focus = focusedId(d);
+                       afterClick = SendDlgItemMessage(d, kEditHello, EM_GETSEL, 0, 0);
+                       RECT r = platform::dialogControlRect(GetDlgItem(d, kEditHello));
+                       WORD y = static_cast<WORD>((r.top + r.bottom) / 2);
+                       PostMessage(d, WM_LBUTTONDOWN, 0, MAKELONG(static_cast<WORD>(r.left + 2), y));
+                       PostMessage(d, WM_MOUSEMOVE, 1, MAKELONG(static_cast<WORD>(r.right - 2), y));
+                       PostMessage(d, WM_LBUTTONUP, 0, MAKELONG(static_cast<WORD>(r.right - 2), y));
+                     },
+                     [&](HWND d) { afterDrag = SendDlgItemMessage(d, kEditHello, EM_GETSEL, 0, 0); }});
+  EXPECT_EQ(focus, kEditHello);
+  EXPECT_EQ(afterClick, MAKELONG(0, 0));  // a click selects nothing, unlike Tab
+  EXPECT_EQ(afterDrag, MAKELONG(0, 5));
+}
+
+}  // namespace

@@ -18,7 +18,8 @@
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
-// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp.
+// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
+// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -129,6 +130,8 @@ class X11Backend final : public Backend {
   void moveWindow(NativeWindow window, int x, int y) override;
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
+  void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
+  void screenSize(int* width, int* height) override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
@@ -162,6 +165,7 @@ class X11Backend final : public Backend {
   void onButtonRelease(XEvent& event);
   void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
+  void onKeyRelease(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
@@ -171,6 +175,11 @@ class X11Backend final : public Backend {
   void onDestroyNotify(XEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
+
+  // x11_keyboard.cpp
+  XIC inputContextFor(Window window);
+  void forgetInputContext(Window window);
+  void postShiftState(Window window, unsigned int state);
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -259,6 +268,12 @@ class X11Backend final : public Backend {
   int moveStartY_ = 0;
   int moveOffsetX_ = 0;
   int moveOffsetY_ = 0;
+  // The input method (XIM) and one input context per window that has had a key; the
+  // Shift state last posted as a key message.
+  bool inputMethodTried_ = false;
+  XIM inputMethod_ = nullptr;
+  std::unordered_map<Window, XIC> inputContexts_;
+  bool shiftPosted_ = false;
   // The last time zone check, on the monotonic clock.
   std::int64_t zoneCheckedMs_ = -1'000'000;
 };
