@@ -125,6 +125,24 @@ grep -q "started from another build" "$case_dir/other.err" || fail "no clear mes
 alive "$first" || fail "the first instance ended"
 end
 
+begin "ten starts at once with no instance running make exactly one first instance"
+write_settings No Yes No
+starters=
+i=0
+while [ $i -lt 10 ]; do
+  "$program" 2>>"$case_dir/starts.err" &
+  starters="$starters $!"
+  pids="$pids $!"
+  i=$((i + 1))
+done
+sleep 1.5
+left=0
+for pid in $starters; do alive "$pid" && left=$((left + 1)); done
+[ $left -eq 1 ] || fail "$left of 10 instances run; one expected"
+[ "$(grep -c " word 0 " "$case_dir/trace")" -eq 1 ] || fail "$(grep -c " word 0 " "$case_dir/trace") instances published themselves as the first"
+wait_until 30 one_visible_icon || fail "$(visible_icons) icons; one expected"
+end
+
 begin "a start with HideIcon Yes and no other instance is a hidden first instance"
 write_settings Yes Yes No
 start_first
