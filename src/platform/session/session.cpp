@@ -92,7 +92,7 @@ bool openFirstsRecord(State& s, const std::string& firstToken, std::string* prob
   // The first instance makes its record before it claims; a short wait covers a reader
   // that looks between two of its steps.
   int fd = -1;
-  for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+  for (int tries = 0; tries < 20 && fd < 0; ++tries) {
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (fd < 0 && errno != ENOENT) break;
@@ -277,6 +277,16 @@ HINSTANCE join(const JoinOptions& options, std::string* problem) {
   if (!s.first) {
     dropRecord(s, true);
     if (!openFirstsRecord(s, firstToken, problem)) {
+      // A first instance that is just ending has removed its record while its claim
+      // still stands: once it is gone, this one may be the first itself.
+      static int retries = 0;
+      if (retries < 5) {
+        ++retries;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        HINSTANCE previous = join(options, problem);
+        --retries;
+        return previous;
+      }
       // Someone runs, so this is a later instance, but it can share nothing.
       s.token.clear();
       return 1;
