@@ -201,6 +201,11 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* windowClass);
 WORD GetClassWord(HWND window, int offset);
 WORD SetClassWord(HWND window, int offset, WORD value);
+// Of this platform: brackets a test-and-set of class words that no other instance of the
+// program may come between (the words are shared by every instance). Keep it short;
+// brackets nest.
+void LockClassWords(HWND window);
+void UnlockClassWords(HWND window);
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);

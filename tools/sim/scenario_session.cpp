@@ -1,8 +1,10 @@
 #include "sim/scenario_session.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "platform/core/window_manager.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/kernel/profile_file.h"
+#include "platform/session/session.h"
 #include "platform/win16.h"
 #include "shell/shell.h"
 #include "sim/wave_file_writer.h"
@@ -137,16 +140,50 @@ SessionResult ScenarioSession::run() {
   }
   writeIconAtEnd();
   platform::endProgramProcess();
+  for (auto& other : others_) {
+    std::string ended = other->finish();
+    if (!ended.empty()) fail("instance " + other->name() + " to end with its input", ended);
+  }
+  if (options_.instanceCapture != nullptr) replyToScript();
   return result_;
 }
 
 bool ScenarioSession::runUntilInput() {
+  if (options_.instanceCapture != nullptr) return runStreamedUntilInput();
   while (next_ < lines_.size()) {
     const ScriptLine& line = lines_[next_++];
     currentLine_ = line.number;
     if (runLine(line)) return true;
   }
   return false;
+}
+
+// Another instance: each line comes from the script's runner, and is answered once it
+// has run and the program is idle again (or has ended).
+bool ScenarioSession::runStreamedUntilInput() {
+  for (;;) {
+    if (replyDue_) replyToScript();
+    std::string text;
+    if (!std::getline(std::cin, text)) return false;
+    char* rest = nullptr;
+    long number = std::strtol(text.c_str(), &rest, 10);
+    ScriptLine line = parseLine(rest, static_cast<int>(number));
+    currentLine_ = line.number;
+    replyDue_ = true;
+    if (line.words.empty() && line.error.empty()) continue;
+    if (runLine(line)) return true;
+  }
+}
+
+void ScenarioSession::replyToScript() {
+  replyDue_ = false;
+  std::istringstream failures(options_.instanceCapture->str());
+  options_.instanceCapture->str("");
+  std::string failure;
+  while (std::getline(failures, failure)) std::cout << "! " << failure << "\n";
+  std::cout << ". " << result_.passed - replied_.passed << " " << result_.failed - replied_.failed
+            << " " << (running_ ? 1 : 0) << std::endl;
+  replied_ = result_;
 }
 
 void ScenarioSession::onProgramIdle() {
@@ -218,11 +255,19 @@ void ScenarioSession::start() {
   }
   ResetProgramState();
   platform::setTimersFail(noTimers_);
+  // The simulated desktop's session tells whether another instance runs.
+  HINSTANCE previousInstance = 0;
+  if (!options_.desktopName.empty()) {
+    std::string problem;
+    previousInstance = platform::session::join(
+        {options_.desktopName, options_.runtimeDirectory}, &problem);
+    if (!problem.empty()) out_ << scriptName_ << ":" << currentLine_ << ": session: " << problem << "\n";
+  }
   running_ = true;
   exited_ = false;
   char commandLine[] = "";
   try {
-    exitCode_ = WinMain(1, 0, commandLine, SW_SHOWNORMAL);
+    exitCode_ = WinMain(1, previousInstance, commandLine, SW_SHOWNORMAL);
     exited_ = true;
   } catch (const ScriptEnded&) {
     // The script ran out while the program ran: it is ended without further messages.
@@ -261,6 +306,8 @@ bool ScenarioSession::runLine(const ScriptLine& line) {
   bool input = stageVerb(w, &handled);
   if (handled) return input;
   input = programVerb(w, &handled);
+  if (handled) return input;
+  input = instanceVerb(w, &handled);
   if (handled) return input;
   scriptError("a known verb", quote(w[0]));
   return false;
@@ -644,6 +691,7 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     scriptError("a check after expect", "nothing");
     return;
   }
+  if (instanceCheck(w)) return;
   const std::string& what = w[1];
   std::size_t args = w.size() - 2;
   auto usage = [&](const std::string& form) {

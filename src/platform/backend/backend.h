@@ -86,6 +86,19 @@ class Backend {
   // Plays a decoded sound to its end. `label` names it for a record ("BANG", a path,
   // "default"). Returns false when no output could be opened (the bell has rung then).
   virtual bool playSound(const std::string& label, const PcmSound& sound) = 0;
+
+  // Instances of the program meet through a claim the desktop keeps for the first one
+  // (session/session.h). Becomes the first instance of this user's program when no live
+  // one holds the claim, publishing `token` with it, and returns `token`; otherwise
+  // returns the token the live first instance published. Empty: this desktop keeps no
+  // claims (the session then keeps one in a file).
+  virtual std::string claimFirstInstance(const std::string& token) {
+    (void)token;
+    return {};
+  }
+  // A descriptor whose input must end a wait for input (another instance's messages);
+  // -1 for none. The core reads it itself after the wait.
+  virtual void watchDescriptor(int fd) { (void)fd; }
 };
 
 Backend& backend();

@@ -7,6 +7,7 @@
 #include "platform/core/window_access.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_manager.h"
+#include "platform/session/session.h"
 
 namespace platform {
 namespace {
@@ -33,7 +34,14 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window != 0 && windowManager().findOwn(window) == nullptr) return FALSE;
+  if (window != 0 && windowManager().findOwn(window) == nullptr) {
+    // Another instance's window: to its queue, or lost if that instance has ended.
+    if (platform::session::isOtherInstancesHandle(window)) {
+      return platform::session::postToOtherInstance(window, message, wParam, lParam) ? TRUE
+                                                                                     : FALSE;
+    }
+    return FALSE;
+  }
   MSG msg;
   msg.hwnd = window;
   msg.message = message;
@@ -48,6 +56,7 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
   if (msg == nullptr) return FALSE;
   platform::WindowManager& wm = windowManager();
   for (;;) {
+    if (wm.queue.empty()) platform::session::receivePosted(wm.queue);
     if (!wm.queue.empty()) {
       *msg = wm.queue.front();
       wm.queue.pop_front();

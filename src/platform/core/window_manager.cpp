@@ -1,4 +1,5 @@
 #include "platform/core/window_manager.h"
+#include "platform/session/session.h"
 
 #include <cctype>
 
@@ -41,7 +42,13 @@ Window* WindowManager::findOwn(HWND handle) {
   return (w != nullptr && w->own) ? w : nullptr;
 }
 
-HWND WindowManager::newHandle() { return windowHandles.take(); }
+// Window handles come from this instance's range of the session, so that they mean the
+// same window in every instance.
+HWND WindowManager::newHandle() {
+  session::HandleRange range = session::windowHandleRange();
+  windowHandles.limitTo(range.first, range.last);
+  return windowHandles.take();
+}
 
 HMENU WindowManager::newMenuHandle() { return menuHandles.take(); }
 
@@ -76,6 +83,7 @@ void endProgramProcess() {
   }
   resetWindowManager();
   for (NativeWindow native : natives) backend().destroyWindow(native);
+  session::leave();
 }
 
 }  // namespace platform

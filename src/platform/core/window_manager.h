@@ -96,6 +96,9 @@ class WindowManager {
 };
 
 WindowManager& windowManager();
+// The class of that name, taken over from the session's first instance when this
+// process has not registered it; null when there is none.
+WindowClass* findClass(const std::string& name);
 void resetWindowManager();
 
 std::string lowerAscii(const std::string& text);

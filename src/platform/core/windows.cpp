@@ -165,9 +165,8 @@ using platform::windowManager;
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU, HINSTANCE instance, void*) {
   if (className == nullptr) return 0;
-  auto& classes = windowManager().classes;
-  auto it = classes.find(platform::lowerAscii(className));
-  if (it == classes.end()) return 0;
+  platform::WindowClass* windowClass = platform::findClass(className);
+  if (windowClass == nullptr) return 0;
   if (x == CW_USEDEFAULT) x = platform::kDefaultX;
   if (y == CW_USEDEFAULT) y = platform::kDefaultY;
   if (width == CW_USEDEFAULT) width = 320;
@@ -176,7 +175,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
   // The program's top-level windows live as desktop icons; children are controls.
   platform::WindowKind kind =
       (style & WS_CHILD) ? platform::WindowKind::Control : platform::WindowKind::Icon;
-  HWND handle = platform::createOwnWindow(kind, it->second.fields.lpfnWndProc, it->second.name,
+  HWND handle = platform::createOwnWindow(kind, windowClass->fields.lpfnWndProc, windowClass->name,
                                           windowName ? windowName : "", style, rect, parent,
                                           instance);
   if (handle == 0) return 0;

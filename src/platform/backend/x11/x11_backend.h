@@ -146,6 +146,10 @@ class X11Backend final : public Backend {
   void bell() override;
   bool playSound(const std::string& label, const PcmSound& sound) override;
 
+  // x11_instance_claim.cpp
+  std::string claimFirstInstance(const std::string& token) override;
+  void watchDescriptor(int fd) override { watchedFd_ = fd; }
+
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
   POINT ownWindowPosition(NativeWindow window) const;
@@ -169,6 +173,7 @@ class X11Backend final : public Backend {
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+  void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
@@ -225,6 +230,8 @@ class X11Backend final : public Backend {
   X11Atoms atoms_;
   MessagePoster poster_;
   int timerFd_ = -1;
+  int watchedFd_ = -1;         // another instance's messages arrive here
+  Window claimWindow_ = None;  // owns the first instance's selection
   int signalFd_ = -1;
   EndRequest endRequest_;
   WindowGoneSink windowGone_;

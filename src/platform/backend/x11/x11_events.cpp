@@ -27,6 +27,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
+    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     return t;
   }();
