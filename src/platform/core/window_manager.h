@@ -61,6 +61,7 @@ struct Window {
   RECT frameInsets;
   POINT minPosition;
   HMENU systemMenu = 0;
+  HFONT font = 0;  // a control's font: the one a DC on it starts with
   Surface surface;
 };
 

@@ -100,6 +100,15 @@ Surface* windowSurface(HWND window) {
   return w == nullptr ? nullptr : &w->surface;
 }
 
+bool controlArea(HWND control, ControlArea* area) {
+  Window* w = windowManager().findOwn(control);
+  if (w == nullptr || w->kind != WindowKind::Control) return false;
+  Window* dialog = windowManager().findOwn(w->parent);
+  if (dialog == nullptr) return false;
+  *area = ControlArea{dialog->handle, &dialog->surface, w->normalRect, w->font};
+  return true;
+}
+
 bool isOwnWindow(HWND window) { return windowManager().findOwn(window) != nullptr; }
 
 HICON windowClassIcon(HWND window) {
@@ -161,6 +170,7 @@ std::uint64_t nativeForHandle(HWND window) {
 using platform::backend;
 using platform::Window;
 using platform::windowManager;
+using platform::WindowKind;
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU, HINSTANCE instance, void*) {
@@ -402,7 +412,13 @@ void GetClientRect(HWND window, RECT* rect) {
   if (rect == nullptr) return;
   *rect = RECT{};
   Window* w = windowManager().findOwn(window);
-  if (w != nullptr) *rect = RECT{0, 0, w->surface.width, w->surface.height};
+  if (w == nullptr) return;
+  if (w->kind == WindowKind::Control) {
+    *rect = RECT{0, 0, w->normalRect.right - w->normalRect.left,
+                 w->normalRect.bottom - w->normalRect.top};
+    return;
+  }
+  *rect = RECT{0, 0, w->surface.width, w->surface.height};
 }
 
 void ClientToScreen(HWND window, POINT* point) {
