@@ -101,7 +101,8 @@ void resetWindowManager();
 
 std::string lowerAscii(const std::string& text);
 
-// Where the desktop puts an icon whose place the program has not chosen.
-constexpr POINT kDefaultIconPosition{16, 704};
+// Where the desktop puts an icon whose place the program has not chosen: near the bottom
+// left corner of the screen ((16, 704) on a 1024 x 768 one).
+POINT defaultIconPosition();
 
 }  // namespace platform

@@ -72,7 +72,7 @@ HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::stri
   w.enabled = (style & WS_DISABLED) == 0;
   w.normalRect = rect;
   w.frameInsets = frameInsets;
-  w.minPosition = kDefaultIconPosition;
+  w.minPosition = defaultIconPosition();
   w.iconic = (style & WS_MINIMIZE) != 0;
   sizeSurface(w);
   w.native = backend().createWindow(kind, w.surface.width, w.surface.height);
@@ -98,6 +98,14 @@ std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
 Surface* windowSurface(HWND window) {
   Window* w = windowManager().findOwn(window);
   return w == nullptr ? nullptr : &w->surface;
+}
+
+POINT defaultIconPosition() {
+  constexpr int kFromLeft = 16;
+  constexpr int kFromBottom = 64;
+  int width = 0, height = 0;
+  backend().screenSize(&width, &height);
+  return POINT{kFromLeft, height - kFromBottom};
 }
 
 bool controlArea(HWND control, ControlArea* area) {
