@@ -94,6 +94,8 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   if (x < -kFarOffSurface || x > kFarOffSurface || y < -kFarOffSurface || y > kFarOffSurface) {
     return TRUE;  // nowhere near any surface; also keeps the arithmetic below from overflowing
   }
+  x += context->origin.x;
+  y += context->origin.y;
   RECT target = intersectRects(RECT{x, y, x + width, y + height}, context->clip);
   for (int row = target.top; row < target.bottom; ++row) {
     for (int column = target.left; column < target.right; ++column) {
