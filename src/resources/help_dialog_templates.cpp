@@ -25,7 +25,7 @@ constexpr DLGITEMTEMPLATE kAboutItems[] = {
     {SS_LEFT, 34, 90, 104, 9, -1, "STATIC", "in C++ for Linux desktops"},  // credits line 2
     {SS_LEFT, 45, 81, 81, 8, -1, "STATIC", "Free software"},  // credits line 1
     {SS_LEFT, 53, 111, 80, 8, -1, "STATIC", "on the issue"},  // credits line 4
-    {SS_LEFT, 26, 11, 21, 8, -1, "STATIC", "Horlogix"},
+    {SS_LEFT, 26, 11, 24, 8, -1, "STATIC", "Horlogix"},  // 21 cuts the name in this face
     {SS_LEFT, 116, 11, 41, 8, -1, "STATIC", "Version 2.40"},
     {SS_BLACKFRAME, 76, 5, 20, 20, -1, "STATIC", ""},
     {SS_CENTER, 3, 38, 167, 33, -1, "STATIC",
@@ -60,7 +60,7 @@ constexpr DLGITEMTEMPLATE kHelpItems[] = {
     {SS_BLACKFRAME, 116, 6, 74, 14, -1, "STATIC", ""},
     {SS_LEFT, 78, 64, 68, 8, -1, "STATIC", "More information on:"},
     {SS_BLACKFRAME, 65, 72, 94, 1, -1, "STATIC", ""},
-    {SS_LEFT, 13, 126, 175, 8, -1, "STATIC",
+    {SS_LEFT, 13, 126, 200, 8, -1, "STATIC",  // 175 drops the last word in this face
      "- Always on Top              - keep Horlogix above all other windows"},
     {SS_LEFT, 13, 137, 196, 8, -1, "STATIC", "- No Desktop Icon           - hide Horlogix"},
     {SS_LEFT, 13, 148, 200, 8, -1, "STATIC",

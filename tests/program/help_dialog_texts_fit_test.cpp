@@ -29,20 +29,6 @@ const Named kTemplates[] = {
     {"REMINDER", &resources::kReminderTemplate},
 };
 
-// Texts cut at their written sizes: the name is 47 pixels in 42, and the Always on Top
-// summary line drops its last word.
-const char* const kKnownCut[] = {
-    "Horlogix",
-    "- Always on Top              - keep Horlogix above all other windows",
-};
-
-bool knownCut(const char* text) {
-  for (const char* cut : kKnownCut) {
-    if (std::string(cut) == text) return true;
-  }
-  return false;
-}
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += "[" + line + "]";
@@ -69,12 +55,6 @@ TEST(HelpDialogTexts, EveryTextFitsItsControl) {
       const std::vector<std::string> lines = platform::wrapStaticText(item.text, width);
       // A last line shows when its letters do, though its descenders may be cut.
       const int shown = (height + lineHeight - platform::dialogFontMetrics().ascent) / lineHeight;
-      bool fits = static_cast<int>(lines.size()) <= shown;
-      for (const std::string& line : lines) fits = fits && platform::textWidth(line, true) <= width;
-      if (knownCut(item.text)) {
-        EXPECT_FALSE(fits) << where << " fits now: take it off the list of cut texts";
-        continue;
-      }
       EXPECT_LE(static_cast<int>(lines.size()), shown) << where << " shows as " << joined(lines);
       for (const std::string& line : lines) {
         EXPECT_LE(platform::textWidth(line, true), width) << where << " cuts [" << line << "]";
