@@ -201,6 +201,11 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* windowClass);
 WORD GetClassWord(HWND window, int offset);
 WORD SetClassWord(HWND window, int offset, WORD value);
+// Of this platform: brackets a test-and-set of class words that no other instance of the
+// program may come between (the words are shared by every instance). Keep it short;
+// brackets nest.
+void LockClassWords(HWND window);
+void UnlockClassWords(HWND window);
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
@@ -502,6 +507,7 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int maxCount);
 
 // Notifications (the high word of WM_COMMAND's lParam; its low word is the control).
+// Enter and Escape send WM_COMMAND with the button's id and BN_CLICKED like a click.
 constexpr UINT BN_CLICKED = 0;
 constexpr UINT EN_CHANGE = 0x0300;
 
@@ -517,6 +523,37 @@ constexpr UINT EM_SETSEL = WM_USER + 1;  // lParam: start in the low word, end i
 constexpr UINT EM_GETMODIFY = WM_USER + 8;
 constexpr UINT EM_SETMODIFY = WM_USER + 9;
 constexpr UINT EM_LIMITTEXT = WM_USER + 21;  // wParam: the most characters, 0 for no limit
+
+// List boxes ("LISTBOX"): one selected item at most; a list longer than the box scrolls.
+// LBN_SELCHANGE follows a change of the selection by the user (click, Up, Down, Home,
+// End), LBN_DBLCLK a double click on an item.
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr UINT LB_ADDSTRING = WM_USER + 1;    // text: the item; returns its index
+constexpr UINT LB_RESETCONTENT = WM_USER + 5;
+constexpr UINT LB_SETCURSEL = WM_USER + 7;    // wParam: the index, 0xFFFF for none
+constexpr UINT LB_GETCURSEL = WM_USER + 9;    // LB_ERR when nothing is selected
+constexpr UINT LB_GETTEXT = WM_USER + 10;     // wParam: the index; buffer: the item's text
+constexpr UINT LB_GETTEXTLEN = WM_USER + 11;  // wParam: the index; bytes without the zero
+constexpr UINT LB_GETCOUNT = WM_USER + 12;
+constexpr UINT LB_GETTOPINDEX = WM_USER + 15;
+constexpr LRESULT LB_ERR = -1;
+constexpr UINT LBN_SELCHANGE = 1;
+constexpr UINT LBN_DBLCLK = 2;
+
+// Messages whose lParam is a text or a buffer. This platform's lParam is 32 bits wide and
+// cannot carry a pointer, so these messages travel through calls of their own:
+// SendTextMessage hands a text to the window (WM_SETTEXT, LB_ADDSTRING);
+// SendBufferMessage gives it a buffer to fill (WM_GETTEXT with wParam the buffer's size,
+// LB_GETTEXT with wParam the item's index). Both return what the message returns.
+LRESULT SendTextMessage(HWND window, UINT message, WPARAM wParam, LPCSTR text);
+LRESULT SendBufferMessage(HWND window, UINT message, WPARAM wParam, LPSTR buffer);
+
+constexpr LPARAM MAKELONG(WORD low, WORD high) {
+  return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr WORD LOWORD(LPARAM value) { return static_cast<WORD>(static_cast<DWORD>(value) & 0xFFFF); }
+constexpr WORD HIWORD(LPARAM value) { return static_cast<WORD>(static_cast<DWORD>(value) >> 16); }
 
 // ---------------------------------------------------------------------------
 // The file-open dialog

@@ -5,6 +5,7 @@
 #include "platform/kernel/resource_table.h"
 #include "resources/help_dialog_templates.h"
 #include "resources/icons.h"
+#include "resources/settings_template.h"
 #include "resources/sounds.h"
 
 namespace {
@@ -14,6 +15,9 @@ platform::ResourceEntry dialogEntry(const char* name, const DLGTEMPLATE& dialogT
   return {"DIALOG", name, reinterpret_cast<const std::uint8_t*>(&dialogTemplate),
           sizeof dialogTemplate};
 }
+
+// The file picker's filter; "|" marks the zero bytes of the platform's filter list.
+constexpr char kSoundFilterText[] = "Sound Files(*.WAV)|*.wav|";
 
 const platform::ResourceEntry kTable[] = {
     {"ICON", "ZOZIR", resources::kIconZozir, resources::kIconZozirSize},
@@ -27,6 +31,9 @@ const platform::ResourceEntry kTable[] = {
     dialogEntry("SOUNDSET", resources::kSoundSetTemplate),
     dialogEntry("ICONICSET", resources::kIconicSetTemplate),
     dialogEntry("REMINDER", resources::kReminderTemplate),
+    dialogEntry("SETTINGS", resources::kSettingsTemplate),
+    {"STRING", "1", reinterpret_cast<const std::uint8_t*>(kSoundFilterText),
+     sizeof kSoundFilterText - 1},
 };
 }  // namespace
 

@@ -41,6 +41,16 @@ check 2 err "too many arguments" -- --help --version
 # No option: the program goes on to open the display, as before.
 check 1 err "cannot open the display" --
 
+# A Wayland session is named in exactly one line, before the display is tried; an
+# answered option and an X11-only session say nothing of it.
+WAYLAND_DISPLAY=wayland-0 "$program" >"$work/out" 2>"$work/err"
+[ "$(grep -c 'Wayland' "$work/err")" -eq 1 ] && grep -q 'cannot open the display' "$work/err" ||
+  { echo "FAIL: under Wayland, stderr was: $(cat "$work/err")"; failures=$((failures + 1)); }
+WAYLAND_DISPLAY=wayland-0 "$program" --version 2>&1 | grep -q Wayland &&
+  { echo "FAIL: --version mentions Wayland"; failures=$((failures + 1)); }
+"$program" 2>&1 | grep -q Wayland &&
+  { echo "FAIL: the Wayland line without WAYLAND_DISPLAY"; failures=$((failures + 1)); }
+
 # With HOME and XDG_CONFIG_HOME gone the help still answers.
 env -u HOME -u XDG_CONFIG_HOME "$program" --help >"$work/out" 2>&1 ||
   { echo "FAIL: --help without HOME: $(cat "$work/out")"; failures=$((failures + 1)); }

@@ -291,7 +291,7 @@ TEST_F(X11BackendTest, TopmostIsKeptAcrossHideAndShow) {
   backend_->destroyWindow(icon);
 }
 
-TEST_F(X11BackendTest, DialogTakesFocusAndAsksToCloseThroughTheSystemCommand) {
+TEST_F(X11BackendTest, DialogTakesFocusAndTheCloseButtonSendsACloseRequest) {
   NativeWindow dialog = backend_->createWindow(WindowKind::Dialog, 200, 100);
   backend_->setTitle(dialog, "Set alarm");
   backend_->moveWindow(dialog, 400, 200);
@@ -305,8 +305,7 @@ TEST_F(X11BackendTest, DialogTakesFocusAndAsksToCloseThroughTheSystemCommand) {
   EXPECT_TRUE(waitUntil([] { return !posted_.empty(); }));
   ASSERT_FALSE(posted_.empty());
   EXPECT_EQ(posted_.back().window, dialog);
-  EXPECT_EQ(posted_.back().message, WM_SYSCOMMAND);
-  EXPECT_EQ(posted_.back().wParam, SC_CLOSE);
+  EXPECT_EQ(posted_.back().message, WM_CLOSE);
   EXPECT_TRUE(backend_->isShown(dialog)) << "closing is the program's decision";
   backend_->destroyWindow(dialog);
 }
@@ -393,7 +392,8 @@ TEST_F(X11BackendTest, APopupBypassesTheManagerAndSeesEveryPressWhileShown) {
   // Inside: a click in client coordinates; keys reach it though it never had the focus.
   run("xdotool mousemove 530 320 click 1 key Escape");
   ASSERT_TRUE(waitUntil([] { return postedMessages().size() >= 3; }));
-  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}));
+  // Escape is a key, not text: down and up, no character.
+  EXPECT_EQ(postedMessages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP}));
   for (const Posted& p : posted_) EXPECT_EQ(p.window, popup);
   if (posted_.size() >= 2) {
     EXPECT_EQ(posted_[1].lParam, packPoint(30, 20));

@@ -1,14 +1,20 @@
 #include "sim/scenario_session.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/message_boxes.h"
+#include "platform/dialog/control_drawing.h"
+#include "platform/dialog/dialog_frame.h"
+#include "platform/commdlg/file_picker.h"
+#include "platform/dialog/dialog_queries.h"
 #include "platform/core/process_end.h"
 #include "platform/core/system_menu.h"
 #include "platform/core/timers.h"
@@ -16,6 +22,7 @@
 #include "platform/core/window_manager.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/kernel/profile_file.h"
+#include "platform/session/session.h"
 #include "platform/win16.h"
 #include "shell/shell.h"
 #include "sim/wave_file_writer.h"
@@ -133,16 +140,50 @@ SessionResult ScenarioSession::run() {
   }
   writeIconAtEnd();
   platform::endProgramProcess();
+  for (auto& other : others_) {
+    std::string ended = other->finish();
+    if (!ended.empty()) fail("instance " + other->name() + " to end with its input", ended);
+  }
+  if (options_.instanceCapture != nullptr) replyToScript();
   return result_;
 }
 
 bool ScenarioSession::runUntilInput() {
+  if (options_.instanceCapture != nullptr) return runStreamedUntilInput();
   while (next_ < lines_.size()) {
     const ScriptLine& line = lines_[next_++];
     currentLine_ = line.number;
     if (runLine(line)) return true;
   }
   return false;
+}
+
+// Another instance: each line comes from the script's runner, and is answered once it
+// has run and the program is idle again (or has ended).
+bool ScenarioSession::runStreamedUntilInput() {
+  for (;;) {
+    if (replyDue_) replyToScript();
+    std::string text;
+    if (!std::getline(std::cin, text)) return false;
+    char* rest = nullptr;
+    long number = std::strtol(text.c_str(), &rest, 10);
+    ScriptLine line = parseLine(rest, static_cast<int>(number));
+    currentLine_ = line.number;
+    replyDue_ = true;
+    if (line.words.empty() && line.error.empty()) continue;
+    if (runLine(line)) return true;
+  }
+}
+
+void ScenarioSession::replyToScript() {
+  replyDue_ = false;
+  std::istringstream failures(options_.instanceCapture->str());
+  options_.instanceCapture->str("");
+  std::string failure;
+  while (std::getline(failures, failure)) std::cout << "! " << failure << "\n";
+  std::cout << ". " << result_.passed - replied_.passed << " " << result_.failed - replied_.failed
+            << " " << (running_ ? 1 : 0) << std::endl;
+  replied_ = result_;
 }
 
 void ScenarioSession::onProgramIdle() {
@@ -214,11 +255,19 @@ void ScenarioSession::start() {
   }
   ResetProgramState();
   platform::setTimersFail(noTimers_);
+  // The simulated desktop's session tells whether another instance runs.
+  HINSTANCE previousInstance = 0;
+  if (!options_.desktopName.empty()) {
+    std::string problem;
+    previousInstance = platform::session::join(
+        {options_.desktopName, options_.runtimeDirectory}, &problem);
+    if (!problem.empty()) out_ << scriptName_ << ":" << currentLine_ << ": session: " << problem << "\n";
+  }
   running_ = true;
   exited_ = false;
   char commandLine[] = "";
   try {
-    exitCode_ = WinMain(1, 0, commandLine, SW_SHOWNORMAL);
+    exitCode_ = WinMain(1, previousInstance, commandLine, SW_SHOWNORMAL);
     exited_ = true;
   } catch (const ScriptEnded&) {
     // The script ran out while the program ran: it is ended without further messages.
@@ -227,12 +276,28 @@ void ScenarioSession::start() {
   platform::endProgramProcess();
 }
 
+// "$SESSION" in any word stands for the session's settings directory (the working
+// directory while the script runs), so that scripts can name the full paths the
+// program makes of relative ones.
+std::vector<std::string> ScenarioSession::substituted(const std::vector<std::string>& words) const {
+  std::vector<std::string> out = words;
+  std::error_code ignored;
+  const std::string session =
+      std::filesystem::weakly_canonical(options_.settingsDirectory, ignored).string();
+  for (std::string& word : out) {
+    for (std::size_t at = word.find("$SESSION"); at != std::string::npos;
+         at = word.find("$SESSION", at + session.size()))
+      word.replace(at, 8, session);
+  }
+  return out;
+}
+
 bool ScenarioSession::runLine(const ScriptLine& line) {
   if (!line.error.empty()) {
     scriptError(line.error, "end of line");
     return false;
   }
-  const std::vector<std::string>& w = line.words;
+  const std::vector<std::string> w = substituted(line.words);
   if (w[0] == "expect") {
     check(w);
     return false;
@@ -241,6 +306,8 @@ bool ScenarioSession::runLine(const ScriptLine& line) {
   bool input = stageVerb(w, &handled);
   if (handled) return input;
   input = programVerb(w, &handled);
+  if (handled) return input;
+  input = instanceVerb(w, &handled);
   if (handled) return input;
   scriptError("a known verb", quote(w[0]));
   return false;
@@ -340,6 +407,12 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
     } else {
       desktop_->destroyForeign(target);
     }
+  } else if (verb == "png-dialog") {
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (w.size() != 2 || dialogs.empty() ||
+        !platform::writePng(platform::framedWindowPicture(dialogs.back()), w[1])) {
+      scriptError("png-dialog FILE with a dialog open", w.size() > 1 ? quote(w[1]) : "nothing");
+    }
   } else if (verb == "png") {
     const platform::Surface* surface = platform::windowSurface(iconWindow());
     if (w.size() != 2 || surface == nullptr || !platform::writePng(*surface, w[1])) {
@@ -384,13 +457,9 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
     churnLeft_ = n;
     return churnOnce();
   }
-  static const char* const kDialogVerbs[] = {"focus", "keys", "key", "close-dialog",
-                                             "pick-file", "cancel-file"};
-  for (const char* dialogVerb : kDialogVerbs) {
-    if (verb == dialogVerb) {
-      scriptError("a verb this build supports", quote(verb) + " (dialogs are not available yet)");
-      return false;
-    }
+  if (verb == "pick-file" || verb == "cancel-file") return pickerVerb(w);
+  if (verb == "focus" || verb == "keys" || verb == "key" || verb == "close-dialog") {
+    return dialogVerb(w);
   }
   static const char* const kProgramVerbs[] = {"syscommand", "menu", "click-icon", "dblclick-icon",
                                               "move-icon", "click", "close", "reload"};
@@ -456,8 +525,23 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
       }
       return PostMessage(active, WM_COMMAND, IDOK, 0) != FALSE;
     }
-    scriptError("an active dialog or message box", "none");
-    return false;
+    HWND dialog = activeDialog();
+    if (dialog == 0) {
+      scriptError("an active dialog or message box", "none");
+      return false;
+    }
+    HWND control = platform::dialogControl(dialog, static_cast<int>(n));
+    if (control == 0) {
+      scriptError("control " + w[1] + " of the active dialog",
+                  "no control " + w[1] + " in dialog " + quote(platform::windowTitle(dialog)));
+      return false;
+    }
+    // A real click: the button goes down and up over the control's middle.
+    RECT r = platform::dialogControlRect(control);
+    LPARAM at = MAKELONG(static_cast<WORD>((r.left + r.right) / 2), static_cast<WORD>((r.top + r.bottom) / 2));
+    PostMessage(dialog, WM_LBUTTONDOWN, 0, at);
+    PostMessage(dialog, WM_LBUTTONUP, 0, at);
+    return true;
   }
   if (verb == "close") {
     return PostMessage(icon, WM_SYSCOMMAND, SC_CLOSE, 0) != FALSE;
@@ -466,11 +550,148 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
   return PostMessage(icon, kReloadSettingsMessage, 0, 0) != FALSE;
 }
 
+// pick-file and cancel-file: the user at the open file picker. A relative path is taken
+// from the session's directory; it is typed into the selected name box and confirmed
+// with Enter, so a missing file shows the picker's message box as it would for a user.
+bool ScenarioSession::pickerVerb(const std::vector<std::string>& w) {
+  const std::string& verb = w[0];
+  const bool pick = verb == "pick-file";
+  if (w.size() != (pick ? 2u : 1u)) {
+    scriptError(pick ? "pick-file PATH" : "cancel-file alone", std::to_string(w.size() - 1) + " words");
+    return false;
+  }
+  const HWND picker = running_ ? platform::openFilePicker() : 0;
+  if (picker == 0 || platform::handleForNative(desktop_->activeWindow()) != picker) {
+    scriptError("an active file picker for " + quote(verb), picker == 0 ? "none" : "another window on top of it");
+    return false;
+  }
+  if (!pick) {
+    RECT r = platform::dialogControlRect(platform::dialogControl(picker, IDCANCEL));
+    LPARAM at = MAKELONG(static_cast<WORD>((r.left + r.right) / 2), static_cast<WORD>((r.top + r.bottom) / 2));
+    PostMessage(picker, WM_LBUTTONDOWN, 0, at);
+    PostMessage(picker, WM_LBUTTONUP, 0, at);
+    return true;
+  }
+  std::string path = w[1];
+  if (path.empty() || path[0] != '/') {
+    std::error_code ignored;
+    path = std::filesystem::weakly_canonical(options_.settingsDirectory, ignored).string() + "/" + path;
+  }
+  platform::focusAsTab(platform::dialogControl(picker, platform::kPickerNameId));
+  for (char32_t c : platform::decodeUtf8(path)) {
+    PostMessage(picker, WM_CHAR, static_cast<WPARAM>(c & 0xFFFF), static_cast<LPARAM>(c));
+  }
+  PostMessage(picker, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessage(picker, WM_KEYUP, VK_RETURN, 0);
+  return true;
+}
+
+// The keys `key` presses, by name.
+struct NamedKey {
+  const char* name;
+  int virtualKey;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Tab", VK_TAB},       {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Backspace", VK_BACK},
+    {"Delete", VK_DELETE}, {"Home", VK_HOME},    {"End", VK_END},       {"Left", VK_LEFT},
+    {"Right", VK_RIGHT},   {"Up", VK_UP},        {"Down", VK_DOWN},     {"Space", VK_SPACE},
+};
+
+HWND ScenarioSession::activeDialog() const {
+  HWND active = platform::handleForNative(desktop_->activeWindow());
+  for (HWND dialog : platform::openDialogWindows()) {
+    if (dialog == active) return dialog;
+  }
+  return 0;
+}
+
+// focus, keys, key and close-dialog: input to the active dialog (keys and close also to
+// an active message box), posted as the desktop would deliver it.
+bool ScenarioSession::dialogVerb(const std::vector<std::string>& w) {
+  const std::string& verb = w[0];
+  if (!running_) {
+    scriptError("a running program for " + quote(verb), "none");
+    return false;
+  }
+  HWND active = platform::handleForNative(desktop_->activeWindow());
+  bool box = false;
+  for (const platform::MessageBoxInfo& info : platform::openMessageBoxes()) box = box || info.window == active;
+  HWND dialog = activeDialog();
+  HWND target = box ? active : dialog;
+  if (target == 0) {
+    scriptError("an active dialog or message box for " + quote(verb), "none");
+    return false;
+  }
+  if (verb == "close-dialog") {
+    if (w.size() != 1) {
+      scriptError("close-dialog alone", std::to_string(w.size() - 1) + " words after it");
+      return false;
+    }
+    return PostMessage(target, WM_CLOSE, 0, 0) != FALSE;
+  }
+  if (verb == "focus") {
+    long n = 0;
+    if (w.size() != 2 || !parseInt(w[1], &n)) {
+      scriptError("focus ID", w.size() > 1 ? quote(w[1]) : "nothing");
+      return false;
+    }
+    HWND control = dialog == 0 ? 0 : platform::dialogControl(dialog, static_cast<int>(n));
+    if (control == 0) {
+      scriptError("control " + w[1] + " of the active dialog",
+                  dialog == 0 ? "a message box"
+                              : "no control " + w[1] + " in dialog " + quote(platform::windowTitle(dialog)));
+      return false;
+    }
+    if (!IsWindowEnabled(control) || !IsWindowVisible(control)) {
+      scriptError("an enabled control " + w[1] + " to focus", "a disabled or hidden one");
+      return false;
+    }
+    platform::focusAsTab(control);
+    return true;
+  }
+  if (verb == "keys") {
+    if (w.size() != 2) {
+      scriptError("keys TEXT", std::to_string(w.size() - 1) + " words");
+      return false;
+    }
+    for (char32_t c : platform::decodeUtf8(w[1])) {
+      PostMessage(target, WM_CHAR, static_cast<WPARAM>(c & 0xFFFF), static_cast<LPARAM>(c));
+    }
+    return true;
+  }
+  // key NAME
+  std::string name = w.size() == 2 ? w[1] : "";
+  if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0) {
+    PostMessage(target, WM_SYSKEYDOWN, VK_MENU, 0);
+    PostMessage(target, WM_SYSCHAR, static_cast<WPARAM>(static_cast<unsigned char>(name[4])), 0);
+    PostMessage(target, WM_KEYUP, VK_MENU, 0);
+    return true;
+  }
+  bool shift = name.compare(0, 6, "Shift+") == 0;
+  std::string base = shift ? name.substr(6) : name;
+  int virtualKey = 0;
+  for (const NamedKey& key : kNamedKeys) {
+    if (base == key.name) virtualKey = key.virtualKey;
+  }
+  if (virtualKey == 0 || (shift && virtualKey != VK_TAB)) {
+    scriptError("key Tab, Shift+Tab, Enter, Escape, Backspace, Delete, Home, End, Left, Right, Up, Down, Space or Alt+LETTER",
+                w.size() > 1 ? quote(w[1]) : "nothing");
+    return false;
+  }
+  if (shift) PostMessage(target, WM_KEYDOWN, VK_SHIFT, 0);
+  PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
+  if (virtualKey == VK_SPACE) PostMessage(target, WM_CHAR, ' ', ' ');
+  PostMessage(target, WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
+  if (shift) PostMessage(target, WM_KEYUP, VK_SHIFT, 0);
+  return true;
+}
+
 void ScenarioSession::check(const std::vector<std::string>& w) {
   if (w.size() < 2) {
     scriptError("a check after expect", "nothing");
     return;
   }
+  if (instanceCheck(w)) return;
   const std::string& what = w[1];
   std::size_t args = w.size() - 2;
   auto usage = [&](const std::string& form) {
@@ -605,12 +826,48 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     return ok ? pass()
               : fail("box " + quote(w[2]) + " " + quote(w[3]), "box " + quote(caption) + " " + quote(text));
   }
-  if (what == "no-dialog") {
-    if (args != 0) return usage("no-dialog");
-    return pass();  // no dialog of the program can be open: this build has none yet
+  if (what == "dialog" || what == "no-dialog") {
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (what == "no-dialog") {
+      if (args != 0) return usage("no-dialog");
+      return dialogs.empty() ? pass()
+                             : fail("no dialog", "dialog " + quote(platform::windowTitle(dialogs.back())));
+    }
+    if (args != 1) return usage("dialog CAPTION");
+    if (dialogs.empty()) return fail("dialog " + quote(w[2]), "no dialog");
+    std::string caption = platform::windowTitle(dialogs.back());
+    return caption == w[2] ? pass() : fail("dialog " + quote(w[2]), "dialog " + quote(caption));
   }
-  if (what == "dialog" || what == "text" || what == "checked" || what == "enabled") {
-    return fail("an open dialog for expect " + what, "no dialog (dialogs are not available yet)");
+  if (what == "dialog-pos") {
+    long x = 0, y = 0;
+    if (args != 2 || !parseInt(w[2], &x) || !parseInt(w[3], &y)) return usage("dialog-pos X Y");
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail("dialog-pos " + w[2] + " " + w[3], "no dialog");
+    RECT rect;
+    GetWindowRect(dialogs.back(), &rect);
+    std::string got = std::to_string(rect.left) + " " + std::to_string(rect.top);
+    bool ok = rect.left == x && rect.top == y;
+    return ok ? pass() : fail("dialog-pos " + w[2] + " " + w[3], got);
+  }
+  if (what == "text" || what == "checked" || what == "enabled") {
+    bool isText = what == "text";
+    if (args != 2 || !parseInt(w[2], &n) || (!isText && !parseYesNo(w[3], &flag))) {
+      return usage(what + (isText ? " ID TEXT" : " ID yes|no"));
+    }
+    std::string expected = what + " " + w[2] + " " + (isText ? quote(w[3]) : w[3]);
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail(expected, "no dialog");
+    HWND control = platform::dialogControl(dialogs.back(), static_cast<int>(n));
+    if (control == 0) {
+      return fail(expected, "no control " + w[2] + " in dialog " + quote(platform::windowTitle(dialogs.back())));
+    }
+    if (isText) {
+      std::string text = platform::windowTitle(control);
+      return text == w[3] ? pass() : fail(expected, quote(text));
+    }
+    bool got = what == "checked" ? SendMessage(control, BM_GETCHECK, 0, 0) == BST_CHECKED
+                                 : IsWindowEnabled(control) != FALSE;
+    return got == flag ? pass() : fail(expected, yesNo(got));
   }
   if (what == "ini" || what == "ini-missing") {
     bool missing = what == "ini-missing";

@@ -10,11 +10,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless_desktop.h"
+#include "sim/other_instance.h"
 #include "sim/script_parser.h"
 
 namespace sim {
@@ -27,6 +30,14 @@ struct SessionResult {
 struct SessionOptions {
   std::string settingsDirectory;  // the simulated settings directory, already created
   std::string pngAtEnd;           // write the icon as a PNG here at the end, if not empty
+  // The session of the simulated desktop: its runtime directory (already created, mode
+  // 0700) and its name, which other instances of the script join too.
+  std::string runtimeDirectory;
+  std::string desktopName;
+  std::string program;  // this runner, which starts the other instances
+  // Another instance (--instance): lines come numbered on stdin, failures are collected
+  // here and answered on stdout after each line (other_instance.h).
+  std::ostringstream* instanceCapture = nullptr;
 };
 
 class ScenarioSession {
@@ -38,7 +49,16 @@ class ScenarioSession {
  private:
   // Runs lines until one gives the program input (true) or the script ends (false).
   bool runUntilInput();
+  bool runStreamedUntilInput();
+  void replyToScript();
+  bool instanceVerb(const std::vector<std::string>& w, bool* handled);
+  void mergeReply(const OtherInstance& other, const InstanceReply& reply);
+  OtherInstance* otherInstance(const std::string& name);
+  OtherInstance* launchOther(const std::string& name);
+  int takeReloads();
+  bool instanceCheck(const std::vector<std::string>& w);
   bool runLine(const ScriptLine& line);
+  std::vector<std::string> substituted(const std::vector<std::string>& words) const;
   void onProgramIdle();
   bool tickOnce();
   bool churnOnce();
@@ -48,6 +68,10 @@ class ScenarioSession {
   bool stageVerb(const std::vector<std::string>& w, bool* handled);
   bool programVerb(const std::vector<std::string>& w, bool* handled);
   void check(const std::vector<std::string>& w);
+  bool pickerVerb(const std::vector<std::string>& w);
+  bool dialogVerb(const std::vector<std::string>& w);
+  // The program's active dialog; 0 when the active window is no dialog of it.
+  std::uint16_t activeDialog() const;
 
   void pass();
   void fail(const std::string& expected, const std::string& got);
@@ -74,6 +98,10 @@ class ScenarioSession {
   std::uint64_t churnWindow_ = 0;     // the churned window that had its tick
   bool pngWritten_ = false;
   bool noTimers_ = false;  // survives a restart of the program
+  std::vector<std::unique_ptr<OtherInstance>> others_;
+  std::vector<OtherInstance*> together_;  // those of the last start-seconds
+  bool replyDue_ = false;
+  SessionResult replied_;
 };
 
 }  // namespace sim

@@ -55,6 +55,9 @@ class Backend {
   virtual void setTopmost(NativeWindow window, bool topmost) = 0;
   virtual void moveWindow(NativeWindow window, int x, int y) = 0;
   virtual void present(NativeWindow, const Surface&) {}
+  // A dialog or message box: it stays above its owner (0: none) and can be resized only
+  // when `resizable`. Called before it is first shown.
+  virtual void setDialogFrame(NativeWindow, NativeWindow /*owner*/, bool /*resizable*/) {}
   // "Move" from the icon's menu: the icon follows the pointer and the arrow keys until
   // a click or Enter drops it (the new place is reported as a drag's is) or Escape puts
   // it back. A desktop without a pointer does nothing.
@@ -72,11 +75,30 @@ class Backend {
   virtual NativeWindow activeWindow() = 0;
   virtual void activate(NativeWindow window) = 0;  // 0: no window active
 
+  // The size of the screen in pixels, for placing boxes in its middle.
+  virtual void screenSize(int* width, int* height) {
+    *width = 1024;
+    *height = 768;
+  }
+
   // The display's bell.
   virtual void bell() = 0;
   // Plays a decoded sound to its end. `label` names it for a record ("BANG", a path,
   // "default"). Returns false when no output could be opened (the bell has rung then).
   virtual bool playSound(const std::string& label, const PcmSound& sound) = 0;
+
+  // Instances of the program meet through a claim the desktop keeps for the first one
+  // (session/session.h). Becomes the first instance of this user's program when no live
+  // one holds the claim, publishing `token` with it, and returns `token`; otherwise
+  // returns the token the live first instance published. Empty: this desktop keeps no
+  // claims (the session then keeps one in a file).
+  virtual std::string claimFirstInstance(const std::string& token) {
+    (void)token;
+    return {};
+  }
+  // A descriptor whose input must end a wait for input (another instance's messages);
+  // -1 for none. The core reads it itself after the wait.
+  virtual void watchDescriptor(int fd) { (void)fd; }
 };
 
 Backend& backend();

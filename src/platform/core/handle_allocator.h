@@ -20,8 +20,13 @@ class HandleAllocator {
   HANDLE take();
   // The handle is free again.
   void release(HANDLE handle);
+  // Hands out only handles from first to last from now on: this instance's range when
+  // several instances share a session. A change of range starts the allocator afresh.
+  void limitTo(HANDLE first, HANDLE last);
 
  private:
+  HANDLE first_ = 1;
+  HANDLE last_ = kLastHandle;
   HANDLE nextFresh_ = 1;
   std::deque<HANDLE> released_;  // oldest release first; at most kLastHandle entries
 };

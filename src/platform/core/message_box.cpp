@@ -10,7 +10,9 @@
 #include "platform/core/message_boxes.h"
 #include "platform/core/modal_loop.h"
 #include "platform/core/own_windows.h"
+#include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
+#include "platform/dialog/dialog_frame.h"
 
 namespace platform {
 namespace {
@@ -105,19 +107,30 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   box.text = text ? text : "";
   box.style = style;
   std::string title = caption ? caption : "Error";
-  box.face = platform::layoutMessageBox(box.text);
-  RECT rect{200, 200, 200 + box.face.width, 200 + box.face.height};
+  box.face = platform::layoutMessageBox(box.text, style);
+  // Centred on the screen, frame and caption around the face.
+  RECT insets = platform::dialogFrameInsets(WS_CAPTION);
+  int width = box.face.width + insets.left + insets.right;
+  int height = box.face.height + insets.top + insets.bottom;
+  int screenWidth = 0, screenHeight = 0;
+  backend().screenSize(&screenWidth, &screenHeight);
+  int left = (screenWidth - width) / 2;
+  int top = (screenHeight - height) / 2;
+  RECT rect{left, top, left + width, top + height};
   box.window = platform::createOwnWindow(platform::WindowKind::MessageBox,
                                          platform::messageBoxProcedure, "#box", title,
-                                         WS_POPUP | WS_CAPTION, rect, owner, 0);
+                                         WS_POPUP | WS_CAPTION | DS_MODALFRAME, rect, owner, 0,
+                                         insets);
   if (box.window == 0) return 0;
   platform::OpenBoxListing listing(&box);
+  backend().setDialogFrame(platform::nativeForHandle(box.window), platform::nativeForHandle(owner),
+                           false);
 
   platform::NativeWindow previouslyActive = backend().activeWindow();
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
-  ShowWindow(box.window, SW_SHOWNORMAL);
   platform::paintMessageBox(box.window, box.face);
+  ShowWindow(box.window, SW_SHOWNORMAL);
   SetActiveWindow(box.window);
 
   platform::runModalLoop([&box] {

@@ -2,10 +2,12 @@
 // deep as the program nests); PostMessage queues. GetMessage hands out posted messages
 // first, then WM_QUIT, then a waiting timer message, and otherwise asks the backend to
 // wait for input.
+#include "platform/core/keyboard_state.h"
 #include "platform/core/popup_menu.h"
 #include "platform/core/window_access.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_manager.h"
+#include "platform/session/session.h"
 
 namespace platform {
 namespace {
@@ -32,7 +34,14 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window != 0 && windowManager().findOwn(window) == nullptr) return FALSE;
+  if (window != 0 && windowManager().findOwn(window) == nullptr) {
+    // Another instance's window: to its queue, or lost if that instance has ended.
+    if (platform::session::isOtherInstancesHandle(window)) {
+      return platform::session::postToOtherInstance(window, message, wParam, lParam) ? TRUE
+                                                                                     : FALSE;
+    }
+    return FALSE;
+  }
   MSG msg;
   msg.hwnd = window;
   msg.message = message;
@@ -47,9 +56,11 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
   if (msg == nullptr) return FALSE;
   platform::WindowManager& wm = windowManager();
   for (;;) {
+    if (wm.queue.empty()) platform::session::receivePosted(wm.queue);
     if (!wm.queue.empty()) {
       *msg = wm.queue.front();
       wm.queue.pop_front();
+      platform::noteKeyMessage(*msg);
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
     if (wm.quitPending) {

@@ -10,7 +10,11 @@ namespace platform {
 
 HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::string& className,
                      const std::string& title, DWORD style, RECT rect, HWND parent,
-                     HINSTANCE instance);
+                     HINSTANCE instance, RECT frameInsets = RECT{});
+// Gives a dialog control its text (SetWindowText and SetDlgItemText on a control).
+void setControlText(HWND control, const std::string& text);
+// A dialog control was shown or hidden: its dialog repaints where it lies.
+void controlVisibilityChanged(HWND control);
 // Cuts text to at most maxBytes bytes without splitting a UTF-8 character.
 std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes);
 

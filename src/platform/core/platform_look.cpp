@@ -3,8 +3,9 @@
 namespace platform {
 
 HFONT createPlatformFont() {
-  return CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
+  // The dialog font (platform/dialog/dialog_font.h), so menus, boxes and dialogs read alike.
+  return CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Liberation Sans");
 }
 
 void fillRect(HDC dc, RECT rect, COLORREF colour) {

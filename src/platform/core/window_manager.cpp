@@ -1,6 +1,9 @@
 #include "platform/core/window_manager.h"
+#include "platform/session/session.h"
 
 #include <cctype>
+
+#include "platform/core/keyboard_state.h"
 
 namespace platform {
 namespace {
@@ -18,6 +21,7 @@ WindowManager& windowManager() {
 void resetWindowManager() {
   delete gManager;
   gManager = new WindowManager();
+  clearKeyboardState();
 }
 
 Backend& backend() { return *gBackend; }
@@ -38,7 +42,13 @@ Window* WindowManager::findOwn(HWND handle) {
   return (w != nullptr && w->own) ? w : nullptr;
 }
 
-HWND WindowManager::newHandle() { return windowHandles.take(); }
+// Window handles come from this instance's range of the session, so that they mean the
+// same window in every instance.
+HWND WindowManager::newHandle() {
+  session::HandleRange range = session::windowHandleRange();
+  windowHandles.limitTo(range.first, range.last);
+  return windowHandles.take();
+}
 
 HMENU WindowManager::newMenuHandle() { return menuHandles.take(); }
 
@@ -73,6 +83,7 @@ void endProgramProcess() {
   }
   resetWindowManager();
   for (NativeWindow native : natives) backend().destroyWindow(native);
+  session::leave();
 }
 
 }  // namespace platform

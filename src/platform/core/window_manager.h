@@ -54,7 +54,11 @@ struct Window {
   bool iconic = false;
   bool topmost = false;
   bool enabled = true;
-  RECT normalRect;
+  RECT normalRect;  // the whole window, frame included
+  // How far the client area lies inside normalRect on each side: the frame and caption a
+  // dialog or message box is drawn with. Zero for windows without a frame of ours. The
+  // surface holds the client area only.
+  RECT frameInsets;
   POINT minPosition;
   HMENU systemMenu = 0;
   Surface surface;
@@ -92,6 +96,9 @@ class WindowManager {
 };
 
 WindowManager& windowManager();
+// The class of that name, taken over from the session's first instance when this
+// process has not registered it; null when there is none.
+WindowClass* findClass(const std::string& name);
 void resetWindowManager();
 
 std::string lowerAscii(const std::string& text);

@@ -22,8 +22,12 @@ void sizeSurface(Window& w) {
   if (w.iconic) {
     w.surface.resize(kIconWindowWidth, kIconWindowHeight);
   } else {
-    int width = std::clamp(w.normalRect.right - w.normalRect.left, 1, kMaxSurfaceSide);
-    int height = std::clamp(w.normalRect.bottom - w.normalRect.top, 1, kMaxSurfaceSide);
+    int width = w.normalRect.right - w.normalRect.left - w.frameInsets.left - w.frameInsets.right;
+    int height = w.normalRect.bottom - w.normalRect.top - w.frameInsets.top - w.frameInsets.bottom;
+    width = std::clamp(width, 1, kMaxSurfaceSide);
+    height = std::clamp(height, 1, kMaxSurfaceSide);
+    // Same size: the pixels stay (a dialog moved by its procedure keeps its drawing).
+    if (width == w.surface.width && height == w.surface.height) return;
     w.surface.resize(width, height);
   }
 }
@@ -50,7 +54,7 @@ void repaintFrame(HWND handle) {
 
 HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::string& className,
                      const std::string& title, DWORD style, RECT rect, HWND parent,
-                     HINSTANCE instance) {
+                     HINSTANCE instance, RECT frameInsets) {
   WindowManager& wm = windowManager();
   HWND handle = wm.newHandle();
   if (handle == 0) return 0;
@@ -67,6 +71,7 @@ HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::stri
   w.instance = instance;
   w.enabled = (style & WS_DISABLED) == 0;
   w.normalRect = rect;
+  w.frameInsets = frameInsets;
   w.minPosition = kDefaultIconPosition;
   w.iconic = (style & WS_MINIMIZE) != 0;
   sizeSurface(w);
@@ -160,9 +165,8 @@ using platform::windowManager;
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU, HINSTANCE instance, void*) {
   if (className == nullptr) return 0;
-  auto& classes = windowManager().classes;
-  auto it = classes.find(platform::lowerAscii(className));
-  if (it == classes.end()) return 0;
+  platform::WindowClass* windowClass = platform::findClass(className);
+  if (windowClass == nullptr) return 0;
   if (x == CW_USEDEFAULT) x = platform::kDefaultX;
   if (y == CW_USEDEFAULT) y = platform::kDefaultY;
   if (width == CW_USEDEFAULT) width = 320;
@@ -171,7 +175,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
   // The program's top-level windows live as desktop icons; children are controls.
   platform::WindowKind kind =
       (style & WS_CHILD) ? platform::WindowKind::Control : platform::WindowKind::Icon;
-  HWND handle = platform::createOwnWindow(kind, it->second.fields.lpfnWndProc, it->second.name,
+  HWND handle = platform::createOwnWindow(kind, windowClass->fields.lpfnWndProc, windowClass->name,
                                           windowName ? windowName : "", style, rect, parent,
                                           instance);
   if (handle == 0) return 0;
@@ -233,6 +237,10 @@ BOOL ShowWindow(HWND window, int command) {
       w->visible = true;
       break;
   }
+  if (w->kind == platform::WindowKind::Control) {
+    if (w->visible != (wasVisible == TRUE)) platform::controlVisibilityChanged(window);
+    return wasVisible;
+  }
   if (w->iconic != wasIconic) {
     platform::sizeSurface(*w);
     platform::moveNativeToPlace(*w);
@@ -272,7 +280,11 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   Window* w = windowManager().findOwn(window);
   if (w == nullptr) return FALSE;
   BOOL wasDisabled = w->enabled ? FALSE : TRUE;
-  w->enabled = enable != FALSE;
+  bool enabled = enable != FALSE;
+  if (w->enabled == enabled) return wasDisabled;
+  w->enabled = enabled;
+  // A control redraws itself grey or black.
+  SendMessage(window, WM_ENABLE, enabled ? TRUE : FALSE, 0);
   return wasDisabled;
 }
 
@@ -304,6 +316,12 @@ void SetWindowText(HWND window, LPCSTR text) {
   title.assign(text ? text : "");
   if (!w->own) {
     backend().setTitle(w->native, title);
+    return;
+  }
+  if (w->kind == platform::WindowKind::Control) {
+    // A control's text is its content: the control itself takes it (an edit field
+    // resets its caret and notifies its dialog).
+    platform::setControlText(window, title);
     return;
   }
   w->title = title;
@@ -392,6 +410,11 @@ void ClientToScreen(HWND window, POINT* point) {
   GetWindowRect(window, &rect);
   point->x += rect.left;
   point->y += rect.top;
+  Window* w = windowManager().findOwn(window);
+  if (w != nullptr && !w->iconic) {
+    point->x += w->frameInsets.left;
+    point->y += w->frameInsets.top;
+  }
 }
 
 HWND GetParent(HWND window) {
@@ -408,9 +431,6 @@ HWND SetActiveWindow(HWND window) {
   return previous;
 }
 
-HWND GetFocus() { return GetActiveWindow(); }
-
-HWND SetFocus(HWND window) { return SetActiveWindow(window); }
 
 LONG GetWindowLong(HWND window, int offset) {
   Window* w = windowManager().findOwn(window);

@@ -108,6 +108,13 @@ HGDIOBJ GetStockObject(int which) {
   return platform::objects().stock[which];
 }
 
+int platform::stockObjectIndex(HGDIOBJ object) {
+  for (int which = 0; which < platform::kStockCount; ++which) {
+    if (object != 0 && platform::objects().stock[which] == object) return which;
+  }
+  return -1;
+}
+
 BOOL DeleteObject(HGDIOBJ handle) {
   platform::GdiObjects& all = platform::objects();
   GdiObject* object = all.table.find(handle);

@@ -19,5 +19,7 @@ bool isBrushHandle(HGDIOBJ object);
 // The surface pixel colour of a solid brush; false for the null brush and non-brushes.
 bool brushPixel(HBRUSH brush, std::uint32_t* pixel);
 HFONT systemFontHandle();
+// Which stock object a handle is (the GetStockObject argument), -1 for any other handle.
+int stockObjectIndex(HGDIOBJ object);
 
 }  // namespace platform

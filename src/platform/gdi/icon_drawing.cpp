@@ -64,6 +64,11 @@ bool iconPixels(HICON icon, const std::uint32_t** pixels, int* width, int* heigh
   return true;
 }
 
+std::string iconResourceName(HICON icon) {
+  LoadedIcon* loaded = icons().find(icon);
+  return loaded == nullptr || loaded->entry == nullptr ? std::string() : loaded->entry->name;
+}
+
 }  // namespace platform
 
 HICON LoadIcon(HINSTANCE, LPCSTR name) {

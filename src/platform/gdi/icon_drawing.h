@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win16.h"
 
@@ -10,5 +11,8 @@ namespace platform {
 
 // The decoded pixels (0x00RRGGBB, top row first) of a loaded icon; false for any other handle.
 bool iconPixels(HICON icon, const std::uint32_t** pixels, int* width, int* height);
+// The resource name a loaded icon came from (another instance loads it by that name);
+// empty for any other handle.
+std::string iconResourceName(HICON icon);
 
 }  // namespace platform

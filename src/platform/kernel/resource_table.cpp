@@ -3,11 +3,29 @@
 #include <cstring>
 #include <strings.h>
 
+#include <vector>
+
 namespace platform {
 namespace {
 const ResourceEntry* gEntries = nullptr;
 std::size_t gCount = 0;
+
+// The platform's own resources (the file picker's template), found after the program's.
+std::vector<ResourceEntry>& platformEntries() {
+  static std::vector<ResourceEntry> entries;
+  return entries;
+}
+
+bool matches(const ResourceEntry& entry, const char* type, const char* name) {
+  return strcasecmp(entry.type, type) == 0 && strcasecmp(entry.name, name) == 0;
+}
 }  // namespace
+
+void addPlatformResource(const ResourceEntry& entry) {
+  for (const ResourceEntry& e : platformEntries())
+    if (matches(e, entry.type, entry.name)) return;
+  platformEntries().push_back(entry);
+}
 
 void registerResourceTable(const ResourceEntry* entries, std::size_t count) {
   gEntries = entries;
@@ -18,10 +36,10 @@ void registerResourceTable(const ResourceEntry* entries, std::size_t count) {
 const ResourceEntry* findResourceEntry(const char* type, const char* name) {
   if (type == nullptr || name == nullptr) return nullptr;
   for (std::size_t i = 0; i < gCount; ++i) {
-    if (strcasecmp(gEntries[i].type, type) == 0 && strcasecmp(gEntries[i].name, name) == 0) {
-      return &gEntries[i];
-    }
+    if (matches(gEntries[i], type, name)) return &gEntries[i];
   }
+  for (const ResourceEntry& e : platformEntries())
+    if (matches(e, type, name)) return &e;
   return nullptr;
 }
 

@@ -20,6 +20,10 @@ struct ResourceEntry {
 // 0x00RRGGBB pixels, top row first.
 void registerResourceTable(const ResourceEntry* entries, std::size_t count);
 const ResourceEntry* findResourceEntry(const char* type, const char* name);
+// A resource of the platform itself (names starting with "#", which the program's never
+// do); looked up after the program's table. Adding the same type and name again does
+// nothing.
+void addPlatformResource(const ResourceEntry& entry);
 // The entry whose image starts at data, or null.
 const ResourceEntry* resourceEntryAt(const void* data);
 

@@ -57,6 +57,10 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
 
 X11Backend::~X11Backend() {
   while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
+  for (auto& [window, context] : inputContexts_) {
+    if (context != nullptr) XDestroyIC(context);
+  }
+  if (inputMethod_ != nullptr) XCloseIM(inputMethod_);
   if (timerFd_ >= 0) ::close(timerFd_);
   if (signalFd_ >= 0) ::close(signalFd_);
   XCloseDisplay(display_);

@@ -18,7 +18,8 @@
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
-// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp.
+// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
+// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -130,6 +131,8 @@ class X11Backend final : public Backend {
   void moveWindow(NativeWindow window, int x, int y) override;
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
+  void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
+  void screenSize(int* width, int* height) override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
@@ -142,6 +145,10 @@ class X11Backend final : public Backend {
 
   void bell() override;
   bool playSound(const std::string& label, const PcmSound& sound) override;
+
+  // x11_instance_claim.cpp
+  std::string claimFirstInstance(const std::string& token) override;
+  void watchDescriptor(int fd) override { watchedFd_ = fd; }
 
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
@@ -160,14 +167,21 @@ class X11Backend final : public Backend {
   void onButtonRelease(XEvent& event);
   void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
+  void onKeyRelease(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+  void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
+
+  // x11_keyboard.cpp
+  XIC inputContextFor(Window window);
+  void forgetInputContext(Window window);
+  void postShiftState(Window window, unsigned int state);
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -216,6 +230,8 @@ class X11Backend final : public Backend {
   X11Atoms atoms_;
   MessagePoster poster_;
   int timerFd_ = -1;
+  int watchedFd_ = -1;         // another instance's messages arrive here
+  Window claimWindow_ = None;  // owns the first instance's selection
   int signalFd_ = -1;
   EndRequest endRequest_;
   WindowGoneSink windowGone_;
@@ -255,6 +271,12 @@ class X11Backend final : public Backend {
   int moveStartY_ = 0;
   int moveOffsetX_ = 0;
   int moveOffsetY_ = 0;
+  // The input method (XIM) and one input context per window that has had a key; the
+  // Shift state last posted as a key message.
+  bool inputMethodTried_ = false;
+  XIM inputMethod_ = nullptr;
+  std::unordered_map<Window, XIC> inputContexts_;
+  bool shiftPosted_ = false;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;

@@ -10,32 +10,6 @@
 namespace platform {
 namespace {
 
-// Virtual-key codes of the keys the dialogs use; letters and digits are their
-// upper-case ASCII codes.
-WPARAM virtualKeyFor(KeySym key) {
-  switch (key) {
-    case XK_BackSpace: return 0x08;
-    case XK_Tab:
-    case XK_ISO_Left_Tab: return 0x09;
-    case XK_Return:
-    case XK_KP_Enter: return 0x0D;
-    case XK_Escape: return 0x1B;
-    case XK_space: return 0x20;
-    case XK_End: return 0x23;
-    case XK_Home: return 0x24;
-    case XK_Left: return 0x25;
-    case XK_Up: return 0x26;
-    case XK_Right: return 0x27;
-    case XK_Down: return 0x28;
-    case XK_Delete: return 0x2E;
-    default: break;
-  }
-  if (key >= XK_a && key <= XK_z) return static_cast<WPARAM>(key - XK_a + 'A');
-  if (key >= XK_A && key <= XK_Z) return static_cast<WPARAM>(key);
-  if (key >= XK_0 && key <= XK_9) return static_cast<WPARAM>(key);
-  return 0;
-}
-
 }  // namespace
 
 const X11Backend::EventHandler* X11Backend::eventHandlers() {
@@ -47,11 +21,13 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[ButtonRelease] = &X11Backend::onButtonRelease;
     t.handlers[MotionNotify] = &X11Backend::onMotionNotify;
     t.handlers[KeyPress] = &X11Backend::onKeyPress;
+    t.handlers[KeyRelease] = &X11Backend::onKeyRelease;
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
+    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     return t;
   }();
@@ -67,6 +43,8 @@ void X11Backend::dispatchPendingEvents() {
     while (XEventsQueued(display_, QueuedAlready) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
+      // The input method may take key events of its own (compose sequences).
+      if (XFilterEvent(&event, None)) continue;
       if (event.type >= 0 && event.type < LASTEvent && handlers[event.type] != nullptr)
         (this->*handlers[event.type])(event);
     }
@@ -87,26 +65,19 @@ bool X11Backend::eventsWaiting() {
   return XEventsQueued(display_, QueuedAfterReading) > 0;
 }
 
-void X11Backend::onKeyPress(XEvent& event) {
-  if (moveTakesEvent(event)) return;
-  OwnWindow* window = own(event.xkey.window);
-  if (window == nullptr || window->kind == WindowKind::Icon) return;
-  char text[8] = {};
-  KeySym key = NoSymbol;
-  int length = XLookupString(&event.xkey, text, sizeof text, &key, nullptr);
-  WPARAM virtualKey = virtualKeyFor(key);
-  if (virtualKey != 0) post(event.xkey.window, WM_KEYDOWN, virtualKey, 1);
-  // XLookupString gives Latin-1; one byte is one character.
-  if (length == 1) post(event.xkey.window, WM_CHAR, static_cast<unsigned char>(text[0]), 1);
-}
-
 void X11Backend::onClientMessage(XEvent& event) {
   const XClientMessageEvent& message = event.xclient;
   if (own(message.window) == nullptr || message.message_type != atoms_.wmProtocols ||
       message.format != 32)
     return;
-  if (static_cast<Atom>(message.data.l[0]) == atoms_.wmDeleteWindow)
+  if (static_cast<Atom>(message.data.l[0]) != atoms_.wmDeleteWindow) return;
+  // The manager's close button: a dialog or box gets its close request as such.
+  OwnWindow* window = own(message.window);
+  if (window->kind == WindowKind::Dialog || window->kind == WindowKind::MessageBox) {
+    post(message.window, WM_CLOSE, 0, 0);
+  } else {
     post(message.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
 }
 
 void X11Backend::onExpose(XEvent& event) {

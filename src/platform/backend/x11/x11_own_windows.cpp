@@ -54,10 +54,13 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   bool icon = kind == WindowKind::Icon;
   bool popup = kind == WindowKind::Popup;
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = WhitePixel(display_, screen_);
+  // Dialogs and boxes are grey before their first picture arrives.
+  bool framed = kind == WindowKind::Dialog || kind == WindowKind::MessageBox;
+  attributes.background_pixel = framed ? 0xC0C0C0 : WhitePixel(display_, screen_);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                          KeyReleaseMask |
                           StructureNotifyMask | FocusChangeMask;
-  if (icon) attributes.event_mask |= Button1MotionMask;  // dragging
+  if (icon || framed) attributes.event_mask |= Button1MotionMask;  // dragging, selecting
   if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
   // A popup is placed, raised and closed by us alone, without the window manager.
   attributes.override_redirect = popup ? True : False;
@@ -116,6 +119,7 @@ void X11Backend::destroyWindow(NativeWindow native) {
   if (pressedIcon_ == native) pressedIcon_ = None;
   releasePopup(static_cast<Window>(native));
   if (movingIcon_ == native) endIconMove(false);
+  forgetInputContext(static_cast<Window>(native));
   XDestroyWindow(display_, static_cast<Window>(native));
   XFlush(display_);
   ownWindows_.erase(static_cast<Window>(native));
@@ -220,18 +224,26 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
     XSetWMNormalHints(display_, id, &sizeHints);
     XResizeWindow(display_, id, window->width, window->height);
   }
-  // The server keeps what it was sent until an exposure asks again, so pixels that did
-  // not change are not sent.
-  bool changed = false;
+  // The server keeps what it was sent until an exposure asks again, so only the band of
+  // rows that changed is sent (a keystroke in a dialog changes a few rows of one field).
+  int firstChanged = -1;
+  int lastChanged = -1;
   for (int row = 0; row < window->height; ++row) {
     std::uint32_t* to = &window->pixels[static_cast<std::size_t>(row) * window->width];
     const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(row) * surface.width];
     std::size_t bytes = static_cast<std::size_t>(window->width) * sizeof(std::uint32_t);
     if (std::memcmp(to, from, bytes) == 0) continue;
     std::memcpy(to, from, bytes);
-    changed = true;
+    if (firstChanged < 0) firstChanged = row;
+    lastChanged = row;
   }
-  if (changed || window->unpainted) repaint(id, *window);
+  if (window->unpainted) {
+    repaint(id, *window);
+  } else if (firstChanged >= 0 && window->image != nullptr) {
+    XPutImage(display_, id, DefaultGC(display_, screen_), window->image, 0, firstChanged, 0,
+              firstChanged, window->width, lastChanged - firstChanged + 1);
+    XFlush(display_);
+  }
 }
 
 void X11Backend::repaint(Window id, OwnWindow& window) {

@@ -79,6 +79,12 @@ void X11Backend::onMotionNotify(XEvent& event) {
     post(popup_, WM_MOUSEMOVE, 0, packPoint(motion.x, motion.y));
     return;
   }
+  OwnWindow* record = own(window);
+  if (record != nullptr && (record->kind == WindowKind::Dialog || record->kind == WindowKind::MessageBox)) {
+    // A drag with the left button inside a dialog (selecting text in a field).
+    if (motion.state & Button1Mask) post(window, WM_MOUSEMOVE, 1, packPoint(motion.x, motion.y));
+    return;
+  }
   if (window != pressedIcon_ || pressedIcon_ == None || !(motion.state & Button1Mask)) return;
   if (!dragging_) {
     if (std::abs(motion.x_root - pressRootX_) <= kDragThreshold &&

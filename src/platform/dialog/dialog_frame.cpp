@@ -1,0 +1,48 @@
+#include "platform/dialog/dialog_frame.h"
+
+#include <algorithm>
+
+#include "platform/core/window_access.h"
+#include "platform/core/window_manager.h"
+#include "platform/dialog/control_drawing.h"
+
+namespace platform {
+
+RECT dialogFrameInsets(DWORD style) {
+  int top = kDialogFrameWidth + ((style & WS_CAPTION) == WS_CAPTION ? kDialogCaptionHeight : 0);
+  return RECT{kDialogFrameWidth, top, kDialogFrameWidth, kDialogFrameWidth};
+}
+
+Surface framedWindowPicture(HWND window) {
+  Surface picture;
+  Window* w = windowManager().findOwn(window);
+  if (w == nullptr) return picture;
+  const RECT& in = w->frameInsets;
+  int width = w->surface.width + in.left + in.right;
+  int height = w->surface.height + in.top + in.bottom;
+  picture.resize(width, height, kFacePixel);
+  Painter painter(picture, RECT{0, 0, width, height});
+  // The modal frame: a black outline, the face, and a black line around the client.
+  painter.frame(RECT{0, 0, width, height}, kBlackPixel);
+  painter.bevel(RECT{1, 1, width - 1, height - 1}, kHighlightPixel, kShadowPixel);
+  painter.frame(RECT{in.left - 1, in.top - 1, width - in.right + 1, height - in.bottom + 1},
+                kBlackPixel);
+  if (in.top > in.left) {
+    RECT bar{in.left, in.left, width - in.right, in.top - 1};
+    painter.fill(bar, kCaptionPixel);
+    Painter captionPainter(picture, bar);
+    int textWidthPx = textWidth(w->title);
+    int x = bar.left + std::max(2, (bar.right - bar.left - textWidthPx) / 2);
+    int y = bar.top + (bar.bottom - bar.top - 16) / 2;
+    captionPainter.text(x, y, w->title, kHighlightPixel);
+  }
+  for (int y = 0; y < w->surface.height; ++y) {
+    const std::uint32_t* from = &w->surface.pixels[static_cast<std::size_t>(y) * w->surface.width];
+    std::uint32_t* to =
+        &picture.pixels[static_cast<std::size_t>(y + in.top) * width + static_cast<std::size_t>(in.left)];
+    std::copy(from, from + w->surface.width, to);
+  }
+  return picture;
+}
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+// DialogBox: the modal loop keeps every window's messages going (timers of the main
+// window, a message box on top), disables the owner while it runs, hands the activation
+// back, routes a close request through IDCANCEL, and follows the focus rule of
+// WM_INITDIALOG.
+#include <gtest/gtest.h>
+
+#include "platform/core/message_boxes.h"
+#include "platform/core/window_access.h"
+#include "platform/dialog/dialog_fixture.h"
+#include "platform/dialog/dialog_font.h"
+#include "platform/dialog/dialog_queries.h"
+
+namespace {
+
+using namespace testing_support;
+
+TEST_F(DialogTest, TimerTicksAndABoxOpensOverTheDialog) {
+  HWND main = makeWindow();
+  SetTimer(main, 1, 1000, nullptr);
+  int ticks = 0;
+  bool boxOverDialog = false;
+  handler = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_TIMER && ++ticks == 2) MessageBox(hwnd, "tick", "Box", MB_OK);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  };
+  auto tick = [&](HWND) {
+    desktop->advanceClockMs(1000);
+    desktop->releaseTimer();
+  };
+  bool ownerDisabled = false;
+  int result = runDialog("FORM", {[&](HWND d) {
+                                    ownerDisabled = !IsWindowEnabled(main);
+                                    tick(d);
+                                  },
+                                  tick,  // the second tick opens the box; its loop runs the next steps
+                                  [&](HWND) {
+                                    boxOverDialog = platform::openMessageBoxes().size() == 1;
+                                    PostMessage(platform::openMessageBoxes().back().window, WM_COMMAND, IDOK, 0);
+                                  },
+                                  tick,
+                                  [&](HWND d) { EndDialog(d, 7); }},
+                         main);
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(boxOverDialog);
+  EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+TEST_F(DialogTest, ActivationGoesBackToTheWindowActiveBefore) {
+  platform::NativeWindow editor = desktop->addForeignWindow("notes.txt");
+  desktop->activate(editor);
+  bool dialogActive = false;
+  runDialog("FORM", {[&](HWND d) { dialogActive = GetActiveWindow() == d; }});
+  EXPECT_TRUE(dialogActive);
+  EXPECT_EQ(desktop->activeWindow(), editor);
+  EXPECT_TRUE(platform::openDialogWindows().empty());
+}
+
+TEST_F(DialogTest, CloseRequestLeftToTheManagerSendsCancel) {
+  runDialog("FORM", {[&](HWND d) { PostMessage(d, WM_CLOSE, 0, 0); }});
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].id, IDCANCEL);
+  EXPECT_EQ(commands[0].code, static_cast<int>(BN_CLICKED));
+}
+
+TEST_F(DialogTest, FocusRuleOfInitDialog) {
+  int focusWhenOne = 0, selection = 0, focusWhenZero = -1;
+  runDialog("FORM", {[&](HWND d) {
+    focusWhenOne = focusedId(d);
+    selection = SendDlgItemMessage(d, kEditHello, EM_GETSEL, 0, 0);
+  }});
+  initResult = FALSE;
+  runDialog("FORM", {[&](HWND d) { focusWhenZero = focusedId(d); }});
+  EXPECT_EQ(focusWhenOne, kEditHello);
+  EXPECT_EQ(selection, MAKELONG(0, 5));  // the first tab stop gets its text selected
+  EXPECT_EQ(focusWhenZero, 0);          // the procedure chose no focus: none is set
+}
+
+TEST_F(DialogTest, MissingTemplateAndStrings) {
+  EXPECT_EQ(DialogBox(1, "NO SUCH", 0, procedure), -1);
+  char buffer[256];
+  EXPECT_EQ(LoadString(1, 1, buffer, sizeof buffer), 25);
+  EXPECT_STREQ(buffer, "Sound Files(*.WAV)|*.wav|");
+  EXPECT_EQ(LoadString(1, 1, buffer, 6), 5);
+  EXPECT_STREQ(buffer, "Sound");
+  EXPECT_EQ(LoadString(1, 2, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
+  const platform::DialogFontMetrics& m = platform::dialogFontMetrics();
+  EXPECT_EQ(m.lineHeight, 16);
+  EXPECT_GE(m.averageWidth, 6);
+  EXPECT_LE(m.averageWidth, 8);
+  RECT client{}, window{};
+  runDialog("FORM", {[&](HWND d) {
+    GetClientRect(d, &client);
+    GetWindowRect(d, &window);
+  }});
+  EXPECT_EQ(client.right, (140 * m.averageWidth + 2) / 4);
+  EXPECT_EQ(client.bottom, 110 * 2);
+  EXPECT_GT(window.right - window.left, client.right);  // the frame lies around the client area
+}
+
+}  // namespace
