@@ -775,6 +775,21 @@ TEST_F(X11BackendTest, TimerMessagesComeJustAfterEveryWholeSecond) {
   DestroyWindow(window);
 }
 
+TEST_F(X11BackendTest, ANewTimeZoneTakesEffectWithinASecond) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old != nullptr ? old : "";
+  setenv("TZ", "UTC0", 1);
+  usleep(600'000);
+  std::int64_t utc = backend_->nowMs();
+  setenv("TZ", "EAST-3", 1);  // three hours east of UTC
+  usleep(600'000);
+  std::int64_t east = backend_->nowMs();
+  EXPECT_NEAR(static_cast<double>(east - utc), 3 * 3600e3 + 600, 150);
+  if (old != nullptr) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
 TEST(TitleSanitizing, KeepsValidTextAndReplacesTheRest) {
   struct Case {
     std::string in;

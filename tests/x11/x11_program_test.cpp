@@ -127,6 +127,9 @@ class ProgramTest : public testing::Test {
     for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
     variables.push_back("XDG_CONFIG_HOME=" + home_);
     variables.push_back("XDG_RUNTIME_DIR=" + home_ + "/run");
+    // Under LeakSanitizer: a leak of fontconfig's own at exit is not the program's.
+    if (const char* suppressions = std::getenv("FONTCONFIG_LEAK_SUPPRESSIONS"))
+      variables.push_back(std::string("LSAN_OPTIONS=suppressions=") + suppressions);
     std::vector<char*> envp;
     for (std::string& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);

@@ -48,23 +48,20 @@ void disarm(int timerFd) {
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
   reportGoneWindows();
-  if (eventsWaiting()) {
-    dispatchPendingEvents();
-    forgetBadWindows();
-    return;
-  }
   int timeoutMs = -1;
   // A popup or a move whose grabs failed (another client held one) tries again shortly.
   if ((popup_ != 0 && !popupGrabbed_) || (movingIcon_ != 0 && !moveGrabbed_)) {
     grabForPopup();
     grabForMove();
     if ((popup_ != 0 && !popupGrabbed_) || (movingIcon_ != 0 && !moveGrabbed_)) timeoutMs = 20;
-    // The grab's round trip may have read events that poll would not see.
-    if (eventsWaiting()) {
-      dispatchPendingEvents();
-      forgetBadWindows();
-      return;
-    }
+  }
+  // Sending may read: xcb takes in what arrives while it writes, where poll no longer
+  // sees it. So everything goes out first, and then what came in is looked at.
+  XFlush(display_);
+  if (eventsWaiting()) {
+    dispatchPendingEvents();
+    forgetBadWindows();
+    return;
   }
   if (deadlineMs != kNoDeadline) {
     // Local and real time differ by the zone offset of this moment.
@@ -75,14 +72,10 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   } else {
     disarm(timerFd_);
   }
-  XFlush(display_);
-  // A negative descriptor is skipped. The last one carries other instances' messages;
-  // the core takes them itself once the wait is over.
-  pollfd fds[4] = {{ConnectionNumber(display_), POLLIN, 0},
+  pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
                    {timerFd_, POLLIN, 0},
-                   {signalFd_, POLLIN, 0},
-                   {watchedFd_, POLLIN, 0}};
-  if (poll(fds, 4, timeoutMs) < 0) return;  // EINTR: the caller asks again
+                   {signalFd_, POLLIN, 0}};  // a negative descriptor is skipped
+  if (poll(fds, 3, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time.
