@@ -19,6 +19,7 @@ constexpr int kDefaultY = 60;
 constexpr int kMaxSurfaceSide = 4096;
 
 void sizeSurface(Window& w) {
+  w.surface.scale = backend().scaleFactor();
   if (w.iconic) {
     w.surface.resize(kIconWindowWidth, kIconWindowHeight);
   } else {
@@ -27,7 +28,11 @@ void sizeSurface(Window& w) {
     width = std::clamp(width, 1, kMaxSurfaceSide);
     height = std::clamp(height, 1, kMaxSurfaceSide);
     // Same size: the pixels stay (a dialog moved by its procedure keeps its drawing).
-    if (width == w.surface.width && height == w.surface.height) return;
+    if (width == w.surface.width && height == w.surface.height &&
+        w.surface.pixels.size() == static_cast<std::size_t>(w.surface.deviceWidth()) *
+                                       static_cast<std::size_t>(w.surface.deviceHeight())) {
+      return;
+    }
     w.surface.resize(width, height);
   }
 }

@@ -30,8 +30,8 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
 }
 
 void X11Backend::screenSize(int* width, int* height) {
-  *width = DisplayWidth(display_, screen_);
-  *height = DisplayHeight(display_, screen_);
+  *width = DisplayWidth(display_, screen_) / scale_;
+  *height = DisplayHeight(display_, screen_) / scale_;
 }
 
 }  // namespace platform
