@@ -25,7 +25,7 @@ constexpr DLGITEMTEMPLATE kAboutItems[] = {
     {SS_LEFT, 34, 90, 104, 9, -1, "STATIC", "in C++ for Linux desktops"},  // credits line 2
     {SS_LEFT, 45, 81, 81, 8, -1, "STATIC", "Free software"},  // credits line 1
     {SS_LEFT, 53, 111, 80, 8, -1, "STATIC", "on the issue"},  // credits line 4
-    {SS_LEFT, 26, 11, 28, 8, -1, "STATIC", "Horlogix"},  // 28 wide: 21 cuts the name
+    {SS_LEFT, 26, 11, 21, 8, -1, "STATIC", "Horlogix"},
     {SS_LEFT, 116, 11, 41, 8, -1, "STATIC", "Version 2.40"},
     {SS_BLACKFRAME, 76, 5, 20, 20, -1, "STATIC", ""},
     {SS_CENTER, 3, 38, 167, 33, -1, "STATIC",
@@ -53,18 +53,17 @@ constexpr DLGITEMTEMPLATE kHelpItems[] = {
     {SS_LEFT, 7, 43, 208, 17, -1, "STATIC",
      "Most of Horlogix's features are customizable. These changes can be made "
      "through the control menu item Settings."},
-    {SS_LEFT, 119, 9, 74, 8, -1, "STATIC", "Help on Horlogix v2.40"},  // 74 wide: 69 cuts it
+    {SS_LEFT, 119, 9, 69, 8, -1, "STATIC", "Help on Horlogix v2.40"},
     {SS_LEFT, 10, 116, 204, 9, -1, "STATIC",
      "There are three other settings available from the control menu:"},
     {SS_BLACKFRAME, 6, 114, 212, 45, -1, "STATIC", ""},
-    {SS_BLACKFRAME, 116, 6, 80, 14, -1, "STATIC", ""},  // 80 wide, around the wider heading
+    {SS_BLACKFRAME, 116, 6, 74, 14, -1, "STATIC", ""},
     {SS_LEFT, 78, 64, 68, 8, -1, "STATIC", "More information on:"},
     {SS_BLACKFRAME, 65, 72, 94, 1, -1, "STATIC", ""},
-    // 203 and 202 wide: 175 and 200 push the last words out of sight.
-    {SS_LEFT, 13, 126, 203, 8, -1, "STATIC",
+    {SS_LEFT, 13, 126, 175, 8, -1, "STATIC",
      "- Always on Top              - keep Horlogix above all other windows"},
     {SS_LEFT, 13, 137, 196, 8, -1, "STATIC", "- No Desktop Icon           - hide Horlogix"},
-    {SS_LEFT, 13, 148, 202, 8, -1, "STATIC",
+    {SS_LEFT, 13, 148, 200, 8, -1, "STATIC",
      "- Record Icon Position    - make Horlogix remember its position"},
 };
 
@@ -79,8 +78,7 @@ constexpr DLGITEMTEMPLATE kAlarmSetItems[] = {
     {SS_LEFT, 2, 28, 145, 16, -1, "STATIC",
      "The way the alarm time is entered is directly influenced by the current "
      "Time Format."},
-    // 155 wide: 154 pushes "9." out of sight.
-    {SS_LEFT, 2, 48, 155, 8, -1, "STATIC", "Alarm chimes can be selected between 1 and 9."},
+    {SS_LEFT, 2, 48, 154, 8, -1, "STATIC", "Alarm chimes can be selected between 1 and 9."},
     {SS_LEFT, 2, 59, 157, 16, -1, "STATIC",
      "Hourly chimes can be set either 1 or a variable number based on the current "
      "hour."},

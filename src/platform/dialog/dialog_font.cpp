@@ -28,6 +28,9 @@ const DialogFont& theFont() {
       for (char32_t c = 'A'; c <= 'Z'; ++c) total += f.font->glyph(c).advance;
       for (char32_t c = 'a'; c <= 'z'; ++c) total += f.font->glyph(c).advance;
       f.metrics.averageWidth = std::max(1, (total + 26) / 52);
+      // The classic base width is one pixel above our face's average; a wider face keeps
+      // that margin.
+      f.metrics.baseWidth = std::max(8, f.metrics.averageWidth + 1);
       // The ink is centred in the line: leading split above and below.
       int cell = f.font->cellHeight();
       f.metrics.ascent = f.font->ascent() + std::max(0, (kLineHeight - cell) / 2);
@@ -44,9 +47,9 @@ const RealizedFont* dialogFont() { return theFont().font; }
 const DialogFontMetrics& dialogFontMetrics() { return theFont().metrics; }
 
 // Rounded to the nearest pixel, as the classic conversion does (37 units at 7 pixels
-// a character are 65 pixels, not 64).
+// a character would be 65 pixels, not 64).
 int dialogUnitsToPixelsX(int units) {
-  int product = units * dialogFontMetrics().averageWidth;
+  int product = units * dialogFontMetrics().baseWidth;
   return product >= 0 ? (product + 2) / 4 : -((-product + 2) / 4);
 }
 int dialogUnitsToPixelsY(int units) {

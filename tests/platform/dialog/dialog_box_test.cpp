@@ -93,12 +93,13 @@ TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
   EXPECT_EQ(m.lineHeight, 16);
   EXPECT_GE(m.averageWidth, 6);
   EXPECT_LE(m.averageWidth, 8);
+  EXPECT_EQ(m.baseWidth, 8);  // the classic 2 pixels per unit across
   RECT client{}, window{};
   runDialog("FORM", {[&](HWND d) {
     GetClientRect(d, &client);
     GetWindowRect(d, &window);
   }});
-  EXPECT_EQ(client.right, (140 * m.averageWidth + 2) / 4);
+  EXPECT_EQ(client.right, 140 * 2);
   EXPECT_EQ(client.bottom, 110 * 2);
   EXPECT_GT(window.right - window.left, client.right);  // the frame lies around the client area
 }
