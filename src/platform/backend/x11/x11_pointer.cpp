@@ -87,8 +87,8 @@ void X11Backend::onMotionNotify(XEvent& event) {
   }
   if (window != pressedIcon_ || pressedIcon_ == None || !(motion.state & Button1Mask)) return;
   if (!dragging_) {
-    if (std::abs(motion.x_root - pressRootX_) <= kDragThreshold &&
-        std::abs(motion.y_root - pressRootY_) <= kDragThreshold)
+    if (std::abs(motion.x_root - pressRootX_) <= kDragThreshold * scale_ &&
+        std::abs(motion.y_root - pressRootY_) <= kDragThreshold * scale_)
       return;
     dragging_ = true;
     lastPressWindow_ = None;  // nor is it the first click of a double click
