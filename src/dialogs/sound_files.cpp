@@ -29,18 +29,18 @@ SoundFileControls ControlsOf(SoundFile which) {
 }
 
 // The button's text, shortened to what its face shows. The text is measured in the
-// dialog's device context, whose font is the system font that dialogs are drawn in.
+// button's own device context, which holds the font the button is drawn in.
 void SetButtonTitle(HWND dialog, int id, const char* title) {
   const HWND button = GetDlgItem(dialog, id);
   RECT face;
-  GetWindowRect(button, &face);
+  GetClientRect(button, &face);
   const int room = face.right - face.left - 2 * kButtonTextMargin;
-  const HDC dc = GetDC(dialog);
+  const HDC dc = GetDC(button);
   char shown[kPathLimit];
   ShortenInMiddle(title, shown, sizeof shown, [dc, room](const char* text, int length) {
     return static_cast<int>(GetTextExtent(dc, text, length) & 0xFFFF) <= room;
   });
-  ReleaseDC(dialog, dc);
+  ReleaseDC(button, dc);
   SetDlgItemText(dialog, id, shown);
 }
 

@@ -466,6 +466,7 @@ constexpr DWORD SS_LEFT = 0x00;
 constexpr DWORD SS_CENTER = 0x01;
 constexpr DWORD SS_ICON = 0x03;
 constexpr DWORD SS_BLACKFRAME = 0x07;
+constexpr DWORD SS_NOPREFIX = 0x80;  // "&" is shown as written, not as a mnemonic
 
 struct DLGITEMTEMPLATE {
   DWORD style;  // WS_* and the class's own style bits; WS_CHILD | WS_VISIBLE implied

@@ -24,10 +24,11 @@ const DLGITEMTEMPLATE kPickerItems[] = {
     {WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 6, 16, 120, 12, kPickerNameId, "EDIT", ""},
     {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 6, 32, 120, 72, kPickerFilesId, "LISTBOX", ""},
     {kLabel, 134, 6, 120, 9, -1, "STATIC", "&Directories:"},
-    {kLabel, 134, 18, 120, 9, kPickerDirectoryId, "STATIC", ""},
+    // The directory shown as it is named: an "&" in it is no mnemonic.
+    {kLabel | SS_NOPREFIX, 134, 18, 120, 9, kPickerDirectoryId, "STATIC", ""},
     {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 134, 32, 120, 72, kPickerDirectoriesId, "LISTBOX", ""},
     {kLabel, 6, 108, 120, 9, -1, "STATIC", "List Files of &Type:"},
-    {kLabel, 6, 118, 248, 9, kPickerFilterId, "STATIC", ""},
+    {kLabel | SS_NOPREFIX, 6, 118, 248, 9, kPickerFilterId, "STATIC", ""},
     {BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 262, 16, 50, 14, IDOK, "BUTTON", "OK"},
     {BS_PUSHBUTTON | WS_TABSTOP, 262, 34, 50, 14, IDCANCEL, "BUTTON", "Cancel"},
 };

@@ -28,9 +28,6 @@ constexpr int kTextRight = 20;
 constexpr int kMinWidth = 100;
 constexpr int kMaxWidth = 800;
 constexpr int kMaxRows = 100;
-// The desktop is at least this large; a menu that would run off it opens the other way.
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
 
 constexpr UINT kVkReturn = 0x0D;
 constexpr UINT kVkEscape = 0x1B;
@@ -293,8 +290,10 @@ LRESULT popupProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 // The menu's top left corner: at the point, or left of and above it where it would
 // otherwise run off the screen.
 POINT placeOnScreen(POINT at, int width, int height) {
-  int x = at.x + width > kScreenWidth ? at.x - width : at.x;
-  int y = at.y + height > kScreenHeight ? at.y - height : at.y;
+  int screenWidth = 0, screenHeight = 0;
+  backend().screenSize(&screenWidth, &screenHeight);
+  int x = at.x + width > screenWidth ? at.x - width : at.x;
+  int y = at.y + height > screenHeight ? at.y - height : at.y;
   return POINT{std::max(x, 0), std::max(y, 0)};
 }
 

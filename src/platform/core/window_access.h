@@ -21,6 +21,14 @@ constexpr int kIconWindowHeight = 52;
 
 // Null for a window that is not one of ours (or does not exist).
 Surface* windowSurface(HWND window);
+// A control has no surface of its own: it draws into its dialog's, inside its rectangle.
+struct ControlArea {
+  HWND dialog = 0;
+  Surface* surface = nullptr;  // the dialog's
+  RECT rect;                   // the control's, in the dialog's surface
+  HFONT font = 0;
+};
+bool controlArea(HWND control, ControlArea* area);
 bool isOwnWindow(HWND window);
 HICON windowClassIcon(HWND window);
 HBRUSH windowClassBrush(HWND window);  // the class background brush, 0 when none

@@ -61,6 +61,7 @@ struct Window {
   RECT frameInsets;
   POINT minPosition;
   HMENU systemMenu = 0;
+  HFONT font = 0;  // a control's font: the one a DC on it starts with
   Surface surface;
 };
 
@@ -100,7 +101,8 @@ void resetWindowManager();
 
 std::string lowerAscii(const std::string& text);
 
-// Where the desktop puts an icon whose place the program has not chosen.
-constexpr POINT kDefaultIconPosition{16, 704};
+// Where the desktop puts an icon whose place the program has not chosen: near the bottom
+// left corner of the screen ((16, 704) on a 1024 x 768 one).
+POINT defaultIconPosition();
 
 }  // namespace platform

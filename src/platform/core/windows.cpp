@@ -77,7 +77,7 @@ HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::stri
   w.enabled = (style & WS_DISABLED) == 0;
   w.normalRect = rect;
   w.frameInsets = frameInsets;
-  w.minPosition = kDefaultIconPosition;
+  w.minPosition = defaultIconPosition();
   w.iconic = (style & WS_MINIMIZE) != 0;
   sizeSurface(w);
   w.native = backend().createWindow(kind, w.surface.width, w.surface.height);
@@ -103,6 +103,23 @@ std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
 Surface* windowSurface(HWND window) {
   Window* w = windowManager().findOwn(window);
   return w == nullptr ? nullptr : &w->surface;
+}
+
+POINT defaultIconPosition() {
+  constexpr int kFromLeft = 16;
+  constexpr int kFromBottom = 64;
+  int width = 0, height = 0;
+  backend().screenSize(&width, &height);
+  return POINT{kFromLeft, height - kFromBottom};
+}
+
+bool controlArea(HWND control, ControlArea* area) {
+  Window* w = windowManager().findOwn(control);
+  if (w == nullptr || w->kind != WindowKind::Control) return false;
+  Window* dialog = windowManager().findOwn(w->parent);
+  if (dialog == nullptr) return false;
+  *area = ControlArea{dialog->handle, &dialog->surface, w->normalRect, w->font};
+  return true;
 }
 
 bool isOwnWindow(HWND window) { return windowManager().findOwn(window) != nullptr; }
@@ -166,6 +183,7 @@ std::uint64_t nativeForHandle(HWND window) {
 using platform::backend;
 using platform::Window;
 using platform::windowManager;
+using platform::WindowKind;
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU, HINSTANCE instance, void*) {
@@ -407,7 +425,13 @@ void GetClientRect(HWND window, RECT* rect) {
   if (rect == nullptr) return;
   *rect = RECT{};
   Window* w = windowManager().findOwn(window);
-  if (w != nullptr) *rect = RECT{0, 0, w->surface.width, w->surface.height};
+  if (w == nullptr) return;
+  if (w->kind == WindowKind::Control) {
+    *rect = RECT{0, 0, w->normalRect.right - w->normalRect.left,
+                 w->normalRect.bottom - w->normalRect.top};
+    return;
+  }
+  *rect = RECT{0, 0, w->surface.width, w->surface.height};
 }
 
 void ClientToScreen(HWND window, POINT* point) {

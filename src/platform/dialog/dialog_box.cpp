@@ -125,7 +125,16 @@ HWND createControlWindow(OpenDialog& dialog, const DLGITEMTEMPLATE& item, HINSTA
   control->rect = RECT{left, top, left + dialogUnitsToPixelsX(std::max(item.cx, 0)),
                        top + dialogUnitsToPixelsY(std::max(item.cy, 0))};
   const char* text = item.text == nullptr ? "" : item.text;
-  if (kind == ControlKind::StaticIcon) control->icon = LoadIcon(instance, text);
+  if (kind == ControlKind::StaticIcon) {
+    // A static icon control takes the icon's size, whatever the template gives it.
+    control->icon = LoadIcon(instance, text);
+    const std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    if (iconPixels(control->icon, &pixels, &width, &height)) {
+      control->rect.right = left + width;
+      control->rect.bottom = top + height;
+    }
+  }
 
   auto window = std::make_unique<Window>();
   window->handle = handle;
@@ -140,6 +149,7 @@ HWND createControlWindow(OpenDialog& dialog, const DLGITEMTEMPLATE& item, HINSTA
   window->visible = true;
   window->enabled = (item.style & WS_DISABLED) == 0;
   window->normalRect = control->rect;
+  window->font = dialogFontHandle();
   wm.windows.emplace(handle, std::move(window));
 
   if (kind == ControlKind::Edit) {

@@ -128,6 +128,7 @@ bool pressMnemonic(OpenDialog& dialog, char32_t key) {
     int i = ((start < 0 ? -1 : start) + step) % n;
     Control& c = *dialog.controls[static_cast<std::size_t>(i)];
     if (c.kind == ControlKind::Edit || c.kind == ControlKind::ListBox) continue;
+    if (c.kind == ControlKind::StaticText && (c.style & SS_NOPREFIX) != 0) continue;
     Window* w = windowManager().findOwn(c.window);
     if (w == nullptr || !w->visible || mnemonicOf(w->title) != key) continue;
     if (c.kind == ControlKind::StaticText || c.kind == ControlKind::GroupBox) {

@@ -113,6 +113,7 @@ void paintStatic(Control& control);
 void paintListBox(Control& control, bool focused);
 
 // The lines a static text control of that width shows.
-std::vector<std::string> wrapStaticText(const std::string& text, int width);
+std::vector<std::string> wrapStaticText(const std::string& text, int width,
+                                        bool mnemonics = true);
 
 }  // namespace platform

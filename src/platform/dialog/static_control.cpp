@@ -52,7 +52,7 @@ void trimTrailingBlanks(std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> wrapStaticText(const std::string& text, int width) {
+std::vector<std::string> wrapStaticText(const std::string& text, int width, bool mnemonics) {
   std::vector<std::string> lines;
   std::string line;
   int lineWidth = 0;
@@ -72,7 +72,7 @@ std::vector<std::string> wrapStaticText(const std::string& text, int width) {
       wrapped = false;
       continue;
     }
-    int w = textWidth(t.text, true);
+    int w = textWidth(t.text, mnemonics);
     if (t.blank) {
       if (wrapped && line.empty()) continue;
       if (lineWidth + w <= width) {
@@ -124,10 +124,11 @@ void paintStatic(Control& c) {
   int lineHeight = dialogFontMetrics().lineHeight;
   int y = r.top;
   bool centred = (c.style & 0x0F) == SS_CENTER;
-  for (const std::string& line : wrapStaticText(w->title, width)) {
+  bool mnemonics = (c.style & SS_NOPREFIX) == 0;
+  for (const std::string& line : wrapStaticText(w->title, width, mnemonics)) {
     if (y >= r.bottom) break;
-    int x = centred ? r.left + (width - textWidth(line, true)) / 2 : r.left;
-    p.text(x, y, line, ink, true);
+    int x = centred ? r.left + (width - textWidth(line, mnemonics)) / 2 : r.left;
+    p.text(x, y, line, ink, mnemonics);
     y += lineHeight;
   }
 }

@@ -29,7 +29,21 @@ HDC openDC(Surface& surface, HWND window, RECT clip) {
   return contexts().add(dc);
 }
 
+// A control's context draws into its dialog's surface, its origin at the control's
+// corner and clipped to the control, in the control's font.
+HDC openControlDC(HWND control, const ControlArea& area) {
+  HDC dc = openDC(*area.surface, control, area.rect);
+  DeviceContext* context = contexts().find(dc);
+  if (context != nullptr) {
+    context->origin = POINT{area.rect.left, area.rect.top};
+    if (area.font != 0) context->font = area.font;
+  }
+  return dc;
+}
+
 HDC openWindowDC(HWND window) {
+  ControlArea area;
+  if (controlArea(window, &area)) return openControlDC(window, area);
   Surface* surface = windowSurface(window);
   if (surface == nullptr) return 0;
   RECT clip{0, 0, surface->width, surface->height};
@@ -68,6 +82,8 @@ int ReleaseDC(HWND, HDC dc) {
   if (context == nullptr) return 0;
   HWND owner = context->window;
   platform::closeSurfaceDC(dc);
+  platform::ControlArea area;
+  if (platform::controlArea(owner, &area)) owner = area.dialog;
   if (owner != 0) platform::presentWindow(owner);
   return 1;
 }

@@ -15,6 +15,7 @@ struct DeviceContext {
   Surface* surface = nullptr;
   HWND window = 0;  // 0 for a context opened on a bare surface
   RECT clip;        // in surface pixels, always inside the surface
+  POINT origin{0, 0};  // where the context's (0, 0) lies on the surface: a control's corner
   int mapMode = MM_TEXT;
   UINT textAlign = TA_LEFT | TA_TOP;
   COLORREF textColor = RGB(0, 0, 0);

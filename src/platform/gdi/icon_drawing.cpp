@@ -89,6 +89,8 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   if (x < -kFarOffSurface || x > kFarOffSurface || y < -kFarOffSurface || y > kFarOffSurface) {
     return TRUE;  // nowhere near any surface; also keeps the arithmetic below from overflowing
   }
+  x += context->origin.x;
+  y += context->origin.y;
   // On a high-density surface each image pixel becomes a square of device pixels: the
   // pixel art keeps its hard edges.
   Surface& surface = *context->surface;

@@ -51,6 +51,13 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (context == nullptr || context->surface == nullptr) return FALSE;
   Surface& surface = *context->surface;
   int length = text == nullptr ? 0 : static_cast<int>(count);
+  // From the context's coordinates to the surface's.
+  RECT shifted{};
+  if (rect != nullptr) {
+    shifted = RECT{rect->left + context->origin.x, rect->top + context->origin.y,
+                   rect->right + context->origin.x, rect->bottom + context->origin.y};
+    rect = &shifted;
+  }
   if ((options & ETO_OPAQUE) != 0 && rect != nullptr) {
     surface.fillDevice(surface.toDevice(intersectRects(*rect, context->clip)), toPixel(context->backColor));
     recordOpaqueText(surface, *rect, std::string_view(text == nullptr ? "" : text, length),
@@ -64,6 +71,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (x < -kFarOffSurface || x > kFarOffSurface || y < -kFarOffSurface || y > kFarOffSurface) {
     return TRUE;
   }
+  x += context->origin.x;
+  y += context->origin.y;
   RECT clip = context->clip;
   if ((options & ETO_CLIPPED) != 0 && rect != nullptr) clip = intersectRects(clip, *rect);
 

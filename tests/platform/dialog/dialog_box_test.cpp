@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/message_boxes.h"
+#include "platform/dialog/control_drawing.h"
+#include "platform/gdi/icon_drawing.h"
 #include "platform/core/window_access.h"
 #include "platform/dialog/dialog_fixture.h"
 #include "platform/dialog/dialog_font.h"
@@ -102,6 +104,71 @@ TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
   EXPECT_EQ(client.right, 140 * 2);
   EXPECT_EQ(client.bottom, 110 * 2);
   EXPECT_GT(window.right - window.left, client.right);  // the frame lies around the client area
+}
+
+// A control has a client area of its size, and a DC that draws into its dialog's surface
+// from the control's corner, clipped to the control, in the font the control is drawn in.
+TEST_F(DialogTest, ControlsHaveTheirOwnClientAreaAndDeviceContext) {
+  RECT client{};
+  int extent = 0;
+  std::uint32_t corner = 0, outside = 0, inside = 0;
+  runDialog("FORM", {[&](HWND d) {
+    HWND button = GetDlgItem(d, IDCANCEL);  // 40 x 14 units at (48, 90)
+    GetClientRect(button, &client);
+    HDC dc = GetDC(button);
+    ASSERT_NE(dc, 0u);
+    extent = static_cast<int>(GetTextExtent(dc, "Cancel", 6) & 0xFFFF);
+    SetBkColor(dc, RGB(255, 0, 0));
+    RECT all{-1000, -1000, 1000, 1000};
+    ExtTextOut(dc, 0, 0, ETO_OPAQUE, &all, "", 0, nullptr);
+    EXPECT_EQ(ReleaseDC(button, dc), 1);
+    const platform::Surface& s = *platform::windowSurface(d);
+    corner = s.pixel(96, 180);
+    inside = s.pixel(96 + 79, 180 + 27);
+    outside = s.pixel(95, 180);
+  }});
+  EXPECT_EQ(client.left, 0);
+  EXPECT_EQ(client.top, 0);
+  EXPECT_EQ(client.right, 80);
+  EXPECT_EQ(client.bottom, 28);
+  EXPECT_EQ(extent, platform::textWidth("Cancel"));
+  EXPECT_EQ(corner, 0xFF0000u);
+  EXPECT_EQ(inside, 0xFF0000u);
+  EXPECT_NE(outside, 0xFF0000u);
+}
+
+// An icon control takes its icon's size, whatever its template says; a SS_NOPREFIX text
+// shows its "&" and gives no mnemonic.
+TEST_F(DialogTest, StaticIconAndTextWithoutPrefix) {
+  RECT iconClient{};
+  bool iconWhole = true;
+  int labelInkRight = 0;
+  int focusAfterKey = 0;
+  runDialog("STATICS", {[&](HWND d) {
+                          GetClientRect(GetDlgItem(d, kIcon), &iconClient);
+                          const std::uint32_t* pixels = nullptr;
+                          int w = 0, h = 0;
+                          ASSERT_TRUE(platform::iconPixels(LoadIcon(1, "HORLOG"), &pixels, &w, &h));
+                          const platform::Surface& s = *platform::windowSurface(d);
+                          for (int y = 0; y < h; ++y) {
+                            for (int x = 0; x < w; ++x) {
+                              iconWhole = iconWhole && s.pixel(8 + x, 8 + y) == pixels[y * w + x];
+                            }
+                          }
+                          for (int y = 60; y < 76; ++y) {
+                            for (int x = 8; x < 128; ++x) {
+                              if (s.pixel(x, y) != platform::kFacePixel) labelInkRight = std::max(labelInkRight, x);
+                            }
+                          }
+                          PostMessage(d, WM_SYSCHAR, 'b', 0);
+                        },
+                        [&](HWND d) { focusAfterKey = focusedId(d); }});
+  EXPECT_EQ(iconClient.right, 32);
+  EXPECT_EQ(iconClient.bottom, 32);
+  EXPECT_TRUE(iconWhole);
+  // "R&B" drawn whole reaches past where "RB" would end.
+  EXPECT_GT(labelInkRight, 8 + platform::textWidth("RB"));
+  EXPECT_EQ(focusAfterKey, IDOK);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_queries.h"
 #include "platform/kernel/resource_table.h"
+#include "resources/icons.h"
 
 namespace testing_support {
 namespace {
@@ -44,12 +45,23 @@ const DLGITEMTEMPLATE kListItems[] = {
 const DLGTEMPLATE kListDialog{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 100, 70, "List",
                               kListItems, sizeof kListItems / sizeof kListItems[0]};
 
+const DLGITEMTEMPLATE kStaticItems[] = {
+    {SS_ICON, 4, 4, 8, 8, kIcon, "STATIC", "HORLOG"},
+    {BS_PUSHBUTTON | kGroup | kTab, 4, 56, 40, 14, IDOK, "BUTTON", "OK"},
+    {SS_LEFT | SS_NOPREFIX | kGroup, 4, 30, 60, 8, kNoPrefix, "STATIC", "R&B"},
+    {ES_LEFT | WS_BORDER | kTab, 4, 40, 60, 12, kEditHello, "EDIT", "hello"},
+};
+const DLGTEMPLATE kStaticDialog{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 100, 80, "Statics",
+                                kStaticItems, sizeof kStaticItems / sizeof kStaticItems[0]};
+
 const char kFilterText[] = "Sound Files(*.WAV)|*.wav|";
 
 const platform::ResourceEntry kResources[] = {
     {"DIALOG", "FORM", reinterpret_cast<const std::uint8_t*>(&kForm), sizeof kForm},
     {"DIALOG", "PLAIN", reinterpret_cast<const std::uint8_t*>(&kPlain), sizeof kPlain},
     {"DIALOG", "LIST", reinterpret_cast<const std::uint8_t*>(&kListDialog), sizeof kListDialog},
+    {"DIALOG", "STATICS", reinterpret_cast<const std::uint8_t*>(&kStaticDialog), sizeof kStaticDialog},
+    {"ICON", "HORLOG", resources::kIconHorlog, resources::kIconHorlogSize},
     {"STRING", "1", reinterpret_cast<const std::uint8_t*>(kFilterText), sizeof kFilterText - 1},
 };
 

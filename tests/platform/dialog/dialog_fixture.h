@@ -22,6 +22,8 @@ enum : int {
   kCheck = 301,       // "&Check", its own group
   kDefault = 400,     // the default push button
   kList = 500,
+  kIcon = 601,        // an icon control drawn 8 x 8 units, less than its icon
+  kNoPrefix = 602,    // SS_NOPREFIX text "R&B"
 };
 
 struct Command {
