@@ -81,7 +81,7 @@ int Painter::text(int x, int y, std::string_view utf8, std::uint32_t p, bool mne
       }
     }
     const Glyph& g = font->glyph(c);
-    drawGlyph(surface_, clip_, ink, c, pen, baseline, p);
+    drawGlyph(surface_, clip_, inkGlyph(*font, ink, g, c), pen, baseline, p);
     if (underlineNext) {
       fill(RECT{pen, baseline + 2, pen + g.advance, baseline + 3}, p);
       underlineNext = false;

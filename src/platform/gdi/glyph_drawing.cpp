@@ -2,9 +2,8 @@
 
 namespace platform {
 
-void drawGlyph(Surface& surface, const RECT& clip, const RealizedFont& scaled, char32_t c,
-               int penX, int baseline, std::uint32_t pixel) {
-  const Glyph& glyph = scaled.glyph(c);
+void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX, int baseline,
+               std::uint32_t pixel) {
   if (glyph.ink == nullptr) return;
   RECT device = surface.toDevice(clip);
   int left = penX * surface.scale + glyph.left;

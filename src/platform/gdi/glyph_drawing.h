@@ -11,8 +11,15 @@
 
 namespace platform {
 
-// `clip` is logical and inside the surface; `scaled` is font.atScale(surface.scale).
-void drawGlyph(Surface& surface, const RECT& clip, const RealizedFont& scaled, char32_t c,
-               int penX, int baseline, std::uint32_t pixel);
+// `clip` is logical and inside the surface; `glyph` comes from font.atScale(surface.scale).
+void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX, int baseline,
+               std::uint32_t pixel);
+
+// The glyph to draw for a character whose layout glyph is `layout` (from `font`): the same
+// one at scale 1, else the scaled font's.
+inline const Glyph& inkGlyph(const RealizedFont& font, const RealizedFont& scaled,
+                             const Glyph& layout, char32_t c) {
+  return &scaled == &font ? layout : scaled.glyph(c);
+}
 
 }  // namespace platform

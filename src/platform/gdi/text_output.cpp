@@ -97,8 +97,9 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   for (int i = 0; i < length;) {
     int start = i;
     char32_t c = nextCharacter(text, length, &i);
-    drawGlyph(surface, clip, ink, c, penX, baseline, pixel);
-    penX += dx != nullptr ? dx[start] : font->glyph(c).advance;
+    const Glyph& glyph = font->glyph(c);
+    drawGlyph(surface, clip, inkGlyph(*font, ink, glyph, c), penX, baseline, pixel);
+    penX += dx != nullptr ? dx[start] : glyph.advance;
   }
   return TRUE;
 }
