@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -101,10 +102,7 @@ class X11DialogTest : public testing::Test {
     }));
     // The icon is dragged to the middle of the screen, so that the dialogs centred over
     // it lie wholly on the screen (a screenshot holds only what is on it).
-    POINT at = iconPosition();
-    run("xdotool mousemove " + std::to_string(at.x + 10) + " " + std::to_string(at.y + 10) +
-        " mousedown 1 mousemove " + std::to_string(at.x + 30) + " " + std::to_string(at.y - 30) +
-        " mousemove 400 300 mouseup 1");
+    dragIcon(390, 290);
     ASSERT_TRUE(waitUntil([&] { return iconPosition().y < 400; }));
   }
 
@@ -130,17 +128,26 @@ class X11DialogTest : public testing::Test {
     }
   }
 
-  // The icon's menu by a right click, and "&About Horlogix..." by its letter.
+  // Drags the icon so that its top left corner lands near (x, y).
+  void dragIcon(int x, int y) {
+    POINT at = iconPosition();
+    run("xdotool mousemove " + std::to_string(at.x + 10) + " " + std::to_string(at.y + 10) +
+        " mousedown 1 mousemove " + std::to_string(at.x + 30) + " " + std::to_string(at.y - 30) +
+        " mousemove " + std::to_string(x + 10) + " " + std::to_string(y + 10) + " mouseup 1");
+  }
+
+  // The icon's menu by a right click, and "&About Horlogix..." by its letter once the
+  // menu is on the screen (it holds the keyboard from then on).
   unsigned long openAbout() {
     POINT at = iconPosition();
     run("xdotool mousemove " + std::to_string(at.x + 24) + " " + std::to_string(at.y + 20) + " click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(waitUntil([&] { return visibleProgramWindows().size() == 2; })) << "no menu shown";
     run("xdotool key a");
     unsigned long about = 0;
     EXPECT_TRUE(waitUntil([&] { return (about = windowTitled("About...")) != 0; }));
     // It has the keyboard before the test types.
     EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow") == std::to_string(about); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(waitUntil([&] { return run("xdotool getwindowfocus") == std::to_string(about); }));
     return about;
   }
 
@@ -165,6 +172,40 @@ TEST_F(X11DialogTest, TheAboutBoxIsAFramedDialogAboveTheIcon) {
   std::string hints = xprop(about, "WM_NORMAL_HINTS");
   EXPECT_NE(hints.find("program specified minimum size"), std::string::npos) << hints;
   EXPECT_NE(hints.find("program specified maximum size"), std::string::npos) << hints;
+  // It asks for a border and a title, moving and closing only (openbox keeps its
+  // minimize button whatever a window asks); the manager lets it be closed, not resized
+  // or maximized.
+  EXPECT_NE(xprop(about, "_MOTIF_WM_HINTS").find("= 0x3, 0x24, 0xa, 0x0, 0x0"), std::string::npos)
+      << xprop(about, "_MOTIF_WM_HINTS");
+  std::string actions = xprop(about, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+  EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+  EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+}
+
+// Centred over the icon in the screen's bottom left corner, the About box would stand
+// partly left of the screen: it is moved inside, its "Help" button within reach.
+TEST_F(X11DialogTest, ADialogOverTheIconInTheCornerStaysOnTheScreen) {
+  dragIcon(0, 700);
+  ASSERT_TRUE(waitUntil([&] { return iconPosition().x < 40 && iconPosition().y > 600; }));
+  unsigned long about = openAbout();
+  ASSERT_NE(about, 0u);
+  // The client area as the server has it, and the manager's frame around it.
+  std::string info = run("xwininfo -id " + std::to_string(about));
+  auto field = [&](const char* name) {
+    std::size_t at = info.find(name);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+  };
+  const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+  const int width = field("Width:"), height = field("Height:");
+  std::string extents = xprop(about, "_NET_FRAME_EXTENTS");
+  int left = 0, right = 0, top = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(extents.c_str() + extents.find('=') + 1, " %d, %d, %d, %d", &left, &right, &top, &bottom), 4)
+      << extents;
+  EXPECT_GE(x - left, 0) << info;
+  EXPECT_GE(y - top, 0) << info;
+  EXPECT_LE(x + width + right, 1024) << info;
+  EXPECT_LE(y + height + bottom, 768) << info;
 }
 
 TEST_F(X11DialogTest, InsideTheFrameItIsThePictureOfTheSimulatedDesktop) {

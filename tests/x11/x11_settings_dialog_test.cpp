@@ -102,7 +102,8 @@ class SettingsDialogOnX11 : public testing::Test {
     std::string dialog;
     EXPECT_TRUE(waitUntil([&] { return !(dialog = dialogWindow()).empty(); }));
     EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == dialog; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // painted, focus placed
+    // Painted and its focus placed before it is shown; the keys go where the input focus is.
+    EXPECT_TRUE(waitUntil([&] { return run("xdotool getwindowfocus 2>/dev/null") == dialog; }));
     return dialog;
   }
   bool iconShown() const {
@@ -154,7 +155,7 @@ TEST_F(SettingsDialogOnX11, PickedFileIsStoredBySet) {
     return !(picker = run("xdotool search --onlyvisible --name 'Set Hourly Sound Filename$' | head -n1")).empty();
   }));
   EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == picker; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool getwindowfocus 2>/dev/null") == picker; }));
   run("xdotool type --delay 20 '" + chime + "'");
   run("xdotool key Return");
   EXPECT_TRUE(waitUntil([&] { return run("xdotool search --onlyvisible --name 'Set Hourly Sound Filename$'").empty(); }));

@@ -25,7 +25,20 @@ Surface framedWindowPicture(HWND window) {
   Painter painter(picture, RECT{0, 0, width, height});
   // The modal frame: a black outline, the face, and a black line around the client.
   painter.frame(RECT{0, 0, width, height}, kBlackPixel);
-  painter.bevel(RECT{1, 1, width - 1, height - 1}, kHighlightPixel, kShadowPixel);
+  if ((w->style & WS_THICKFRAME) != 0) {
+    // A sizing frame: a flat band cut by black marks where the corners' handles end.
+    const int corner = kDialogFrameWidth + kDialogCaptionHeight;
+    for (int x : {corner, width - 1 - corner}) painter.fill(RECT{x, 0, x + 1, in.left}, kBlackPixel);
+    for (int x : {corner, width - 1 - corner}) {
+      painter.fill(RECT{x, height - in.bottom, x + 1, height}, kBlackPixel);
+    }
+    for (int y : {corner, height - 1 - corner}) {
+      painter.fill(RECT{0, y, in.left, y + 1}, kBlackPixel);
+      painter.fill(RECT{width - in.right, y, width, y + 1}, kBlackPixel);
+    }
+  } else {
+    painter.bevel(RECT{1, 1, width - 1, height - 1}, kHighlightPixel, kShadowPixel);
+  }
   painter.frame(RECT{in.left - 1, in.top - 1, width - in.right + 1, height - in.bottom + 1},
                 kBlackPixel);
   if (in.top > in.left) {

@@ -10,6 +10,7 @@
 #include "platform/core/window_access.h"
 #include "platform/dialog/dialog_fixture.h"
 #include "platform/dialog/dialog_font.h"
+#include "platform/dialog/dialog_frame.h"
 #include "platform/dialog/dialog_queries.h"
 
 namespace {
@@ -104,6 +105,25 @@ TEST_F(DialogTest, DialogUnitsFollowTheSystemFont) {
   EXPECT_EQ(client.right, 140 * 2);
   EXPECT_EQ(client.bottom, 110 * 2);
   EXPECT_GT(window.right - window.left, client.right);  // the frame lies around the client area
+}
+
+// A sizing frame shows where its corner handles end, across the band of the frame; a
+// modal frame has no such marks. Both are 4 pixels wide.
+TEST_F(DialogTest, SizingFrameIsMarkedAtItsCorners) {
+  for (const char* name : {"PLAIN", "SIZING"}) {
+    SCOPED_TRACE(name);
+    platform::Surface picture;
+    runDialog(name, {[&](HWND d) { picture = platform::framedWindowPicture(d); }});
+    ASSERT_EQ(picture.width, 100 * 2 + 8);
+    const int corner = platform::kDialogFrameWidth + platform::kDialogCaptionHeight;
+    const bool sizing = std::string(name) == "SIZING";
+    for (int band = 1; band < 3; ++band) {
+      EXPECT_EQ(picture.pixel(corner, band) == platform::kBlackPixel, sizing);               // top
+      EXPECT_EQ(picture.pixel(band, corner) == platform::kBlackPixel, sizing);               // left
+      EXPECT_EQ(picture.pixel(picture.width - 1 - band, picture.height - 1 - corner) ==
+                    platform::kBlackPixel, sizing);                                          // right
+    }
+  }
 }
 
 // A control has a client area of its size, and a DC that draws into its dialog's surface

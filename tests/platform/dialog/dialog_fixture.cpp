@@ -38,6 +38,9 @@ const DLGITEMTEMPLATE kPlainItems[] = {
 const DLGTEMPLATE kPlain{WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 100, 40, "Plain",
                          kPlainItems, sizeof kPlainItems / sizeof kPlainItems[0]};
 
+const DLGTEMPLATE kSizing{WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_THICKFRAME, 0, 0, 100, 40,
+                          "Sizing", kPlainItems, sizeof kPlainItems / sizeof kPlainItems[0]};
+
 const DLGITEMTEMPLATE kListItems[] = {
     {WS_BORDER | WS_VSCROLL | LBS_NOTIFY | kGroup | kTab, 4, 4, 80, 40, kList, "LISTBOX", ""},
     {BS_PUSHBUTTON | kGroup | kTab, 4, 50, 40, 14, IDOK, "BUTTON", "OK"},
@@ -59,6 +62,7 @@ const char kFilterText[] = "Sound Files(*.WAV)|*.wav|";
 const platform::ResourceEntry kResources[] = {
     {"DIALOG", "FORM", reinterpret_cast<const std::uint8_t*>(&kForm), sizeof kForm},
     {"DIALOG", "PLAIN", reinterpret_cast<const std::uint8_t*>(&kPlain), sizeof kPlain},
+    {"DIALOG", "SIZING", reinterpret_cast<const std::uint8_t*>(&kSizing), sizeof kSizing},
     {"DIALOG", "LIST", reinterpret_cast<const std::uint8_t*>(&kListDialog), sizeof kListDialog},
     {"DIALOG", "STATICS", reinterpret_cast<const std::uint8_t*>(&kStaticDialog), sizeof kStaticDialog},
     {"ICON", "HORLOG", resources::kIconHorlog, resources::kIconHorlogSize},

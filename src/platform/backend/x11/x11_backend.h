@@ -151,6 +151,8 @@ class X11Backend final : public Backend {
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
   POINT ownWindowPosition(NativeWindow window) const;
+  XRectangle workArea();
+  POINT keptOnScreen(const OwnWindow& window, int x, int y);
 
  private:
   using EventHandler = void (X11Backend::*)(XEvent&);

@@ -1,12 +1,32 @@
 // What makes a dialog or message box a proper dialog window for the window manager: it is
 // transient for the window that opened it (so it stays above it and gets no taskbar
 // entry of its own), keeps the size of its template unless it has a sizing frame, and is
-// placed where the program put it (USPosition, set at creation).
+// placed where the program put it (USPosition, set at creation), moved inside the screen
+// where that place would hide part of it. Its frame offers what a dialog's does: a title
+// bar, moving, the close button (which the dialog takes as a close request) and sizing
+// for a sizing frame, but no minimize or maximize buttons.
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+
 #include "platform/backend/x11/x11_backend.h"
+#include "platform/backend/x11/x11_properties.h"
 
 namespace platform {
+namespace {
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr long kFunctionResize = 2, kFunctionMove = 4, kFunctionClose = 32;
+constexpr long kDecorBorder = 2, kDecorResizeHandles = 4, kDecorTitle = 8;
+
+// Room left for the manager's frame when keeping a dialog on the screen: about what the
+// simulated desktop draws around a dialog (a 4-pixel frame, a 20-pixel caption bar).
+constexpr int kFrameAllowanceX = 8;
+constexpr int kFrameAllowanceY = 28;
+
+}  // namespace
 
 void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool resizable) {
   OwnWindow* window = own(native);
@@ -26,7 +46,38 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
     sizeHints.max_height = window->height;
   }
   XSetWMNormalHints(display_, id, &sizeHints);
+  const long motif[5] = {kMotifFunctions | kMotifDecorations,
+                         kFunctionMove | kFunctionClose | (resizable ? kFunctionResize : 0),
+                         kDecorBorder | kDecorTitle | (resizable ? kDecorResizeHandles : 0), 0, 0};
+  XChangeProperty(display_, id, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
   XFlush(display_);
+}
+
+// The part of the screen windows are placed in: the manager's work area (its first
+// desktop's) when it publishes one, the whole screen otherwise.
+XRectangle X11Backend::workArea() {
+  XRectangle area{0, 0, static_cast<unsigned short>(DisplayWidth(display_, screen_)),
+                  static_cast<unsigned short>(DisplayHeight(display_, screen_))};
+  Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
+  auto values = readLongProperty(display_, root_, workarea, XA_CARDINAL);
+  if (values && values->size() >= 4 && (*values)[2] > 0 && (*values)[3] > 0) {
+    area.x = static_cast<short>((*values)[0]);
+    area.y = static_cast<short>((*values)[1]);
+    area.width = static_cast<unsigned short>((*values)[2]);
+    area.height = static_cast<unsigned short>((*values)[3]);
+  }
+  return area;
+}
+
+// A dialog or box centred over an icon near the screen's edge would stand partly off the
+// screen, its buttons out of reach; window managers move such a window inside, and so do
+// we. Its top left corner wins when it is larger than the area.
+POINT X11Backend::keptOnScreen(const OwnWindow& window, int x, int y) {
+  XRectangle area = workArea();
+  int right = area.x + area.width - (window.width + kFrameAllowanceX);
+  int bottom = area.y + area.height - (window.height + kFrameAllowanceY);
+  return POINT{std::max<int>(area.x, std::min(x, right)), std::max<int>(area.y, std::min(y, bottom))};
 }
 
 void X11Backend::screenSize(int* width, int* height) {

@@ -211,6 +211,11 @@ void X11Backend::moveWindow(NativeWindow native, int x, int y) {
 void X11Backend::moveNative(NativeWindow native, int x, int y) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
+  if (window->kind == WindowKind::Dialog || window->kind == WindowKind::MessageBox) {
+    POINT inside = keptOnScreen(*window, x, y);
+    x = inside.x;
+    y = inside.y;
+  }
   window->x = x;
   window->y = y;
   XMoveWindow(display_, static_cast<Window>(native), x, y);
