@@ -3,7 +3,8 @@
 // its 48x52 in each direction and sits at twice its place; the figures are drawn in the
 // face of twice the height, not as the small glyphs blown up; the icon's pixel art is
 // the headless picture with every pixel a 2x2 square; the headless picture itself stays
-// at 48x52.
+// at 48x52. The pointer's positions reach the program in its own pixels, and a dialog is
+// twice the size of the same dialog on the simulated desktop.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -152,6 +153,21 @@ class ScaledDesktop : public testing::Test {
            field("Width:") + "x" + field("Height:");
   }
 
+  // The visible windows of ours other than the icon, newest last.
+  std::vector<std::string> others() {
+    std::vector<std::string> found;
+    std::string list = run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null");
+    std::size_t start = 0;
+    while (start < list.size()) {
+      std::size_t end = list.find('\n', start);
+      std::string id = list.substr(start, end - start);
+      if (!id.empty() && id != icon_) found.push_back(id);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return found;
+  }
+
   std::string home_, sim_, icon_;
   pid_t pid_ = 0;
 };
@@ -191,6 +207,46 @@ TEST_F(ScaledDesktop, TheIconIsTwiceAsLargeWithItsFiguresInTheLargerFace) {
       ASSERT_EQ(large.at(x, y), small.at(x / 2, y / 2)) << x << "," << y;
     }
   }
+}
+
+// The menu row "About Horlogix..." (the fifth, rows 20 pixels under a 3-pixel frame) is
+// clicked at twice its place: read in device pixels the click would land below the menu.
+TEST_F(ScaledDesktop, ClicksAreInTheProgramsPixelsAndDialogsAreTwiceTheirSize) {
+  ASSERT_TRUE(waitFor([&] { return geometry() == "32,1408 96x104"; })) << geometry();
+  run("xdotool mousemove 80 1440 click 3");
+  std::string menu;
+  ASSERT_TRUE(waitFor([&] {
+    std::vector<std::string> shown = others();
+    if (shown.empty()) return false;
+    menu = shown.back();
+    return true;
+  }));
+  usleep(300'000);
+  std::string info = run("xwininfo -id " + menu);
+  int menuX = std::atoi(info.c_str() + info.find("Absolute upper-left X:") + 22);
+  int menuY = std::atoi(info.c_str() + info.find("Absolute upper-left Y:") + 22);
+  run("xdotool mousemove " + std::to_string(menuX + 80) + " " + std::to_string(menuY + 2 * (3 + 4 * 20 + 10)) +
+      " click 1");
+  std::string about;
+  ASSERT_TRUE(waitFor([&] {
+    about = run("xdotool search --onlyvisible --name '^About...$' 2>/dev/null | head -n1");
+    if (about.empty()) about = run("xdotool search --onlyvisible --name ' About...$' 2>/dev/null | head -n1");
+    return !about.empty();
+  })) << "the click did not reach the About row";
+
+  std::string script = home_ + "/about.scn";
+  std::string headless = home_ + "/about-headless.png";
+  std::ofstream(script) << "start\nmenu \"&About Horlogix...\"\npng-dialog " << headless << "\n";
+  ASSERT_EQ(run(sim_ + " " + script), "0 passed, 0 failed");
+  // The simulated desktop's picture has a 4-pixel frame and a 20-pixel caption bar.
+  std::string small = run("identify -format '%w %h' " + headless);
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(small.c_str(), "%d %d", &width, &height), 2) << small;
+  std::string large = run("xwininfo -id " + about);
+  int largeWidth = std::atoi(large.c_str() + large.find("Width:") + 6);
+  int largeHeight = std::atoi(large.c_str() + large.find("Height:") + 7);
+  EXPECT_EQ(largeWidth, 2 * (width - 8));
+  EXPECT_EQ(largeHeight, 2 * (height - 28));
 }
 
 }  // namespace
