@@ -116,5 +116,28 @@ dialog() {  # FILE INDEX NAME
     sleep 0.3
   fi
 }
-dialog about-box.png 4 "About box"
-dialog settings-dialog.png 0 "Settings dialog"
+dialog about-box.png 4 "About box" || echo "the About box shot failed" >&2
+dialog settings-dialog.png 0 "Settings dialog" || echo "the Settings dialog shot failed" >&2
+
+# The icon on a 192-dpi screen (Xft.dpi 192): a second desktop of twice the pixels, where
+# the program draws everything at twice the size.
+kill "${pids[@]}" 2>/dev/null || true
+wait 2>/dev/null || true
+pids=()
+rm -f "$work/display"
+Xvfb -displayfd 5 -dpi 192 -screen 0 2048x1536x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+# Only now: a server with no client left forgets its resources.
+printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge
+xsetroot -solid '#3a6e8f'
+"$build_dir/horlogix" &
+pids+=($!)
+icon=$(xdotool search --sync --onlyvisible --class horlogix | head -1)
+sleep 2.5
+read -r ix iy iw ih < <(geometry "$icon")
+shoot desktop-icon-192dpi.png $((ix - 80)) $((iy - 60)) $((iw + 160)) $((ih + 100))

@@ -2,6 +2,8 @@
 # Runs the X11 backend's tests on a private Xvfb server managed by openbox.
 # Usage: run-x11-tests.sh TEST-BINARY [gtest arguments...]
 # Exits 77 (skipped) when Xvfb or openbox is not installed.
+# X11_TEST_SCREEN (WxHxD, default 1024x768x24) and X11_TEST_DPI (set as the server's
+# resolution and as the desktop's Xft.dpi resource) make a high-density screen.
 set -u
 test_binary=$1
 shift
@@ -25,7 +27,17 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # Xvfb picks a free display itself and writes its number to fd 5.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+dpi_options=
+if [ -n "${X11_TEST_DPI:-}" ]; then
+  if ! command -v xrdb >/dev/null 2>&1; then
+    echo "SKIP: xrdb is not installed; the high-density test needs x11-xserver-utils" >&2
+    exit 77
+  fi
+  dpi_options="-dpi $X11_TEST_DPI"
+fi
+# shellcheck disable=SC2086 # the options are words
+Xvfb -displayfd 5 $dpi_options -screen 0 "${X11_TEST_SCREEN:-1024x768x24}" -nolisten tcp \
+  5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do
@@ -55,5 +67,10 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   fi
   sleep 0.05
 done
+
+# After openbox is up: a server with no client left resets and forgets its resources.
+if [ -n "${X11_TEST_DPI:-}" ]; then
+  printf 'Xft.dpi:\t%s\n' "$X11_TEST_DPI" | xrdb -nocpp -merge || exit 1
+fi
 
 TMPDIR=$work "$test_binary" "$@"

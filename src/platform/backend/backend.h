@@ -75,6 +75,11 @@ class Backend {
   virtual NativeWindow activeWindow() = 0;
   virtual void activate(NativeWindow window) = 0;  // 0: no window active
 
+  // Device pixels per pixel of the program, each way: 2 on a 192-dpi screen. Every
+  // position and size through this interface is in the program's pixels; only the
+  // surfaces handed to present carry device pixels (Surface::scale).
+  virtual int scaleFactor() { return 1; }
+
   // The size of the screen in pixels, for placing boxes in its middle.
   virtual void screenSize(int* width, int* height) {
     *width = 1024;

@@ -1,5 +1,8 @@
 // A window's pixels: 32-bit 0x00RRGGBB, row by row. The drawing layer paints into it,
-// the backend presents it. It also remembers the last text drawn into each opaque box,
+// the backend presents it. Width and height are the program's (logical) pixels; on a
+// high-density screen each of them is scale x scale device pixels, and `pixels` holds
+// the device pixels, so that text and lines are drawn sharp rather than blown up. Only
+// the drawing primitives and the backend see device pixels. It also remembers the last text drawn into each opaque box,
 // so a test can ask what a paint showed without reading glyph pixels.
 #pragma once
 
@@ -19,23 +22,43 @@ struct OpaqueText {
 };
 
 struct Surface {
-  int width = 0;
+  int width = 0;   // logical pixels
   int height = 0;
+  int scale = 1;   // device pixels per logical pixel, each way
   std::vector<std::uint32_t> pixels;
   std::vector<OpaqueText> opaqueTexts;  // one entry per distinct box, the latest text
 
   void resize(int w, int h, std::uint32_t fill = 0) {
     width = w;
     height = h;
-    pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill);
+    pixels.assign(static_cast<std::size_t>(deviceWidth()) * static_cast<std::size_t>(deviceHeight()),
+                  fill);
     opaqueTexts.clear();
   }
-  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  int deviceWidth() const { return width * scale; }
+  int deviceHeight() const { return height * scale; }
+  // The device pixel at (x, y) and the same to write; at scale 1 device and logical
+  // pixels are the same.
+  bool containsDevice(int x, int y) const {
+    return x >= 0 && y >= 0 && x < deviceWidth() && y < deviceHeight();
+  }
   std::uint32_t pixel(int x, int y) const {
-    return contains(x, y) ? pixels[static_cast<std::size_t>(y) * width + x] : 0;
+    return containsDevice(x, y) ? pixels[static_cast<std::size_t>(y) * deviceWidth() + x] : 0;
   }
   void setPixel(int x, int y, std::uint32_t rgb) {
-    if (contains(x, y)) pixels[static_cast<std::size_t>(y) * width + x] = rgb;
+    if (containsDevice(x, y)) pixels[static_cast<std::size_t>(y) * deviceWidth() + x] = rgb;
+  }
+  // Fills a rectangle given in device pixels, already inside the surface.
+  void fillDevice(const RECT& r, std::uint32_t rgb) {
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * deviceWidth()];
+      for (int x = r.left; x < r.right; ++x) row[x] = rgb;
+    }
+  }
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  // A logical rectangle in device pixels.
+  RECT toDevice(const RECT& r) const {
+    return RECT{r.left * scale, r.top * scale, r.right * scale, r.bottom * scale};
   }
 };
 

@@ -17,17 +17,25 @@ namespace {
 constexpr int kDefaultX = 80;
 constexpr int kDefaultY = 60;
 constexpr int kMaxSurfaceSide = 4096;
+constexpr int kMaxDeviceSide = 8192;  // what a display takes; at scale 2 the same bound
+constexpr int kMaxScale = 8;
 
 void sizeSurface(Window& w) {
+  w.surface.scale = std::clamp(backend().scaleFactor(), 1, kMaxScale);
+  int maxSide = std::min(kMaxSurfaceSide, kMaxDeviceSide / w.surface.scale);
   if (w.iconic) {
     w.surface.resize(kIconWindowWidth, kIconWindowHeight);
   } else {
     int width = w.normalRect.right - w.normalRect.left - w.frameInsets.left - w.frameInsets.right;
     int height = w.normalRect.bottom - w.normalRect.top - w.frameInsets.top - w.frameInsets.bottom;
-    width = std::clamp(width, 1, kMaxSurfaceSide);
-    height = std::clamp(height, 1, kMaxSurfaceSide);
+    width = std::clamp(width, 1, maxSide);
+    height = std::clamp(height, 1, maxSide);
     // Same size: the pixels stay (a dialog moved by its procedure keeps its drawing).
-    if (width == w.surface.width && height == w.surface.height) return;
+    if (width == w.surface.width && height == w.surface.height &&
+        w.surface.pixels.size() == static_cast<std::size_t>(w.surface.deviceWidth()) *
+                                       static_cast<std::size_t>(w.surface.deviceHeight())) {
+      return;
+    }
     w.surface.resize(width, height);
   }
 }

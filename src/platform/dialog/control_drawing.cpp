@@ -4,6 +4,7 @@
 
 #include "platform/dialog/dialog_font.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/glyph_drawing.h"
 #include "platform/gdi/text_decoding.h"
 
 namespace platform {
@@ -12,11 +13,7 @@ Painter::Painter(Surface& surface, RECT clip)
     : surface_(surface), clip_(intersectRects(clip, RECT{0, 0, surface.width, surface.height})) {}
 
 void Painter::fill(RECT r, std::uint32_t p) {
-  r = intersectRects(r, clip_);
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::uint32_t* row = &surface_.pixels[static_cast<std::size_t>(y) * surface_.width];
-    std::fill(row + r.left, row + r.right, p);
-  }
+  surface_.fillDevice(surface_.toDevice(intersectRects(r, clip_)), p);
 }
 
 void Painter::frame(RECT r, std::uint32_t p) {
@@ -37,7 +34,7 @@ void Painter::bevel(RECT r, std::uint32_t light, std::uint32_t dark) {
 
 void Painter::pixel(int x, int y, std::uint32_t p) {
   if (x >= clip_.left && x < clip_.right && y >= clip_.top && y < clip_.bottom) {
-    surface_.pixels[static_cast<std::size_t>(y) * surface_.width + x] = p;
+    surface_.fillDevice(surface_.toDevice(RECT{x, y, x + 1, y + 1}), p);
   }
 }
 
@@ -68,6 +65,7 @@ int Painter::text(int x, int y, std::string_view utf8, std::uint32_t p, bool mne
   const RealizedFont* font = dialogFont();
   if (font == nullptr) return x;
   int baseline = y + dialogFontMetrics().ascent;
+  const RealizedFont& ink = font->atScale(surface_.scale);
   int pen = x;
   bool underlineNext = false;
   const char* bytes = utf8.data();
@@ -83,20 +81,7 @@ int Painter::text(int x, int y, std::string_view utf8, std::uint32_t p, bool mne
       }
     }
     const Glyph& g = font->glyph(c);
-    if (g.ink != nullptr) {
-      int left = pen + g.left;
-      int top = baseline - g.top;
-      for (int row = 0; row < g.height; ++row) {
-        int py = top + row;
-        if (py < clip_.top || py >= clip_.bottom) continue;
-        const std::uint8_t* ink = g.ink + static_cast<std::size_t>(row) * g.width;
-        std::uint32_t* line = &surface_.pixels[static_cast<std::size_t>(py) * surface_.width];
-        for (int column = 0; column < g.width; ++column) {
-          int px = left + column;
-          if (ink[column] != 0 && px >= clip_.left && px < clip_.right) line[px] = p;
-        }
-      }
-    }
+    drawGlyph(surface_, clip_, inkGlyph(*font, ink, g, c), pen, baseline, p);
     if (underlineNext) {
       fill(RECT{pen, baseline + 2, pen + g.advance, baseline + 3}, p);
       underlineNext = false;

@@ -20,6 +20,7 @@ Surface framedWindowPicture(HWND window) {
   const RECT& in = w->frameInsets;
   int width = w->surface.width + in.left + in.right;
   int height = w->surface.height + in.top + in.bottom;
+  picture.scale = w->surface.scale;
   picture.resize(width, height, kFacePixel);
   Painter painter(picture, RECT{0, 0, width, height});
   // The modal frame: a black outline, the face, and a black line around the client.
@@ -49,11 +50,14 @@ Surface framedWindowPicture(HWND window) {
     int y = bar.top + (bar.bottom - bar.top - 16) / 2;
     captionPainter.text(x, y, w->title, kHighlightPixel);
   }
-  for (int y = 0; y < w->surface.height; ++y) {
-    const std::uint32_t* from = &w->surface.pixels[static_cast<std::size_t>(y) * w->surface.width];
-    std::uint32_t* to =
-        &picture.pixels[static_cast<std::size_t>(y + in.top) * width + static_cast<std::size_t>(in.left)];
-    std::copy(from, from + w->surface.width, to);
+  // The client's device pixels go in whole, at the picture's scale.
+  const Surface& client = w->surface;
+  int scale = client.scale;
+  for (int y = 0; y < client.deviceHeight(); ++y) {
+    const std::uint32_t* from = &client.pixels[static_cast<std::size_t>(y) * client.deviceWidth()];
+    std::uint32_t* to = &picture.pixels[static_cast<std::size_t>(y + in.top * scale) * picture.deviceWidth() +
+                                        static_cast<std::size_t>(in.left * scale)];
+    std::copy(from, from + client.deviceWidth(), to);
   }
   return picture;
 }

@@ -104,6 +104,7 @@ struct RealizedFont::Impl {
   std::array<StoredGlyph, 256> latin1;  // the characters the program draws, looked up by byte
   std::array<bool, 256> latin1Loaded{};
   std::unordered_map<char32_t, StoredGlyph> others;
+  mutable std::array<const RealizedFont*, kMaxScale + 1> scaled{};
 
   ~Impl() {
     if (face != nullptr) FT_Done_Face(face);
@@ -158,6 +159,19 @@ const Glyph& RealizedFont::glyph(char32_t codePoint) const {
     impl_->render(codePoint, &found->second);
   }
   return found->second.glyph;
+}
+
+const RealizedFont& RealizedFont::atScale(int scale) const {
+  if (scale <= 1) return *this;
+  scale = std::min(scale, kMaxScale);
+  const RealizedFont*& found = impl_->scaled[scale];
+  if (found == nullptr) {
+    FontRequest request = impl_->request;
+    request.height = (request.height == 0 ? kDefaultHeight : request.height) * scale;
+    found = realizeFont(request);
+    if (found == nullptr) found = this;
+  }
+  return *found;
 }
 
 namespace {

@@ -44,10 +44,16 @@ class RealizedFont {
   const std::string& file() const;
   // The glyph of one code point; the font's missing-glyph box when it has none.
   const Glyph& glyph(char32_t codePoint) const;
+  // The same font rendered for a screen with `scale` device pixels per pixel: the face
+  // opened again at the height times the scale (itself at scale 1, or when that fails).
+  // Layout keeps the advances of this font; only the ink comes from the scaled one.
+  const RealizedFont& atScale(int scale) const;
 
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+constexpr int kMaxScale = 8;
 
 // The cached font for a request, realized on first use; null when no font can be loaded.
 const RealizedFont* realizeFont(const FontRequest& request);

@@ -96,11 +96,15 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   }
   x += context->origin.x;
   y += context->origin.y;
-  RECT target = intersectRects(RECT{x, y, x + width, y + height}, context->clip);
+  // On a high-density surface each image pixel becomes a square of device pixels: the
+  // pixel art keeps its hard edges.
+  Surface& surface = *context->surface;
+  int scale = surface.scale;
+  RECT target = surface.toDevice(intersectRects(RECT{x, y, x + width, y + height}, context->clip));
   for (int row = target.top; row < target.bottom; ++row) {
+    const std::uint32_t* from = pixels + static_cast<std::size_t>(row / scale - y) * width;
     for (int column = target.left; column < target.right; ++column) {
-      context->surface->setPixel(column, row,
-                                 pixels[static_cast<std::size_t>(row - y) * width + (column - x)]);
+      surface.setPixel(column, row, from[column / scale - x]);
     }
   }
   return TRUE;

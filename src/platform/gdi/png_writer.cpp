@@ -70,15 +70,18 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
 }  // namespace
 
 bool writePng(const Surface& surface, const std::string& path) {
-  if (surface.width <= 0 || surface.height <= 0 ||
-      surface.pixels.size() != static_cast<std::size_t>(surface.width) * surface.height) {
+  // The picture is what the screen shows: device pixels.
+  int width = surface.deviceWidth();
+  int height = surface.deviceHeight();
+  if (width <= 0 || height <= 0 ||
+      surface.pixels.size() != static_cast<std::size_t>(width) * height) {
     return false;
   }
   std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(surface.height) * (1 + 3 * surface.width));
-  for (int y = 0; y < surface.height; ++y) {
+  raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * width));
+  for (int y = 0; y < height; ++y) {
     raw.push_back(0);
-    for (int x = 0; x < surface.width; ++x) {
+    for (int x = 0; x < width; ++x) {
       std::uint32_t p = surface.pixel(x, y);
       raw.push_back(static_cast<std::uint8_t>(p >> 16));
       raw.push_back(static_cast<std::uint8_t>(p >> 8));
@@ -87,8 +90,8 @@ bool writePng(const Surface& surface, const std::string& path) {
   }
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
-  putBigEndian(header, static_cast<std::uint32_t>(surface.width));
-  putBigEndian(header, static_cast<std::uint32_t>(surface.height));
+  putBigEndian(header, static_cast<std::uint32_t>(width));
+  putBigEndian(header, static_cast<std::uint32_t>(height));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter choice, no interlace
   putChunk(png, "IHDR", header);
   putChunk(png, "IDAT", zlibStored(raw));

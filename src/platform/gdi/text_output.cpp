@@ -6,6 +6,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/glyph_drawing.h"
 #include "platform/gdi/text_decoding.h"
 
 namespace platform {
@@ -26,13 +27,6 @@ int textWidth(const RealizedFont& font, const char* text, int count, const int* 
   return width;
 }
 
-void fillRect(Surface& surface, const RECT& r, std::uint32_t pixel) {
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::uint32_t* row = &surface.pixels[static_cast<std::size_t>(y) * surface.width];
-    for (int x = r.left; x < r.right; ++x) row[x] = pixel;
-  }
-}
-
 void recordOpaqueText(Surface& surface, const RECT& box, std::string_view text, COLORREF textColor,
                       COLORREF backColor) {
   for (OpaqueText& entry : surface.opaqueTexts) {
@@ -45,22 +39,6 @@ void recordOpaqueText(Surface& surface, const RECT& box, std::string_view text, 
     }
   }
   surface.opaqueTexts.push_back(OpaqueText{box, std::string(text), textColor, backColor});
-}
-
-void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX, int baseline,
-               std::uint32_t pixel) {
-  int left = penX + glyph.left;
-  int top = baseline - glyph.top;
-  for (int row = 0; row < glyph.height; ++row) {
-    int y = top + row;
-    if (y < clip.top || y >= clip.bottom) continue;
-    const std::uint8_t* ink = glyph.ink + static_cast<std::size_t>(row) * glyph.width;
-    std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(y) * surface.width];
-    for (int column = 0; column < glyph.width; ++column) {
-      int x = left + column;
-      if (ink[column] != 0 && x >= clip.left && x < clip.right) line[x] = pixel;
-    }
-  }
 }
 
 }  // namespace
@@ -81,7 +59,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     rect = &shifted;
   }
   if ((options & ETO_OPAQUE) != 0 && rect != nullptr) {
-    fillRect(surface, intersectRects(*rect, context->clip), toPixel(context->backColor));
+    surface.fillDevice(surface.toDevice(intersectRects(*rect, context->clip)), toPixel(context->backColor));
     recordOpaqueText(surface, *rect, std::string_view(text == nullptr ? "" : text, length),
                      context->textColor, context->backColor);
   }
@@ -113,11 +91,14 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     baseline = y - font->descent();
   }
 
+  // Advances come from the font at its own size, so text is laid out alike at every scale.
   std::uint32_t pixel = toPixel(context->textColor);
+  const RealizedFont& ink = font->atScale(surface.scale);
   for (int i = 0; i < length;) {
     int start = i;
-    const Glyph& glyph = font->glyph(nextCharacter(text, length, &i));
-    if (glyph.ink != nullptr) drawGlyph(surface, clip, glyph, penX, baseline, pixel);
+    char32_t c = nextCharacter(text, length, &i);
+    const Glyph& glyph = font->glyph(c);
+    drawGlyph(surface, clip, inkGlyph(*font, ink, glyph, c), penX, baseline, pixel);
     penX += dx != nullptr ? dx[start] : glyph.advance;
   }
   return TRUE;

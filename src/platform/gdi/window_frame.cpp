@@ -5,6 +5,8 @@
 // a window DC of the icon may touch.
 #include "platform/gdi/window_frame.h"
 
+#include <algorithm>
+
 #include "platform/core/window_access.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
@@ -51,7 +53,7 @@ void paintMinimizedWindow(HWND window) {
   Surface* surface = windowSurface(window);
   if (surface == nullptr) return;
   std::uint32_t background = backgroundPixel(window);
-  for (std::uint32_t& pixel : surface->pixels) pixel = background;
+  std::fill(surface->pixels.begin(), surface->pixels.end(), background);
   surface->opaqueTexts.clear();  // whatever the program drew is gone
   HDC dc = openSurfaceDC(*surface, RECT{0, 0, kIconAreaWidth, kIconAreaHeight});
   if (dc != 0) {

@@ -1,5 +1,5 @@
 // Shared fixtures of the drawing tests: a surface with a context on it, the icon's font,
-// and where the ink of one colour lies.
+// and where the ink of one colour lies (in device pixels).
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,8 @@ struct InkBounds {
 
 inline InkBounds inkOf(const platform::Surface& surface, std::uint32_t pixel) {
   InkBounds ink;
-  for (int y = 0; y < surface.height; ++y) {
-    for (int x = 0; x < surface.width; ++x) {
+  for (int y = 0; y < surface.deviceHeight(); ++y) {
+    for (int x = 0; x < surface.deviceWidth(); ++x) {
       if (surface.pixel(x, y) != pixel) continue;
       ++ink.count;
       if (x < ink.left) ink.left = x;

@@ -41,6 +41,10 @@ class HeadlessDesktop : public Backend {
   void setDate(int year, int month, int day);
   void setFreeMemoryKB(std::uint64_t kb) { freeMemoryBytes_ = kb * 1024; }
   void setFreeResources(int percent) { freeResources_ = percent; }
+  // The screen's device pixels per pixel (1 unless a test of high-density drawing asks);
+  // set before any window is made.
+  void setScaleFactor(int scale) { scale_ = scale < 1 ? 1 : scale; }
+  int scaleFactor() override { return scale_; }
   NativeWindow addForeignWindow(const std::string& title);
   void retitleForeign(NativeWindow window, const std::string& title);
   void setIconic(NativeWindow window, bool iconic);
@@ -85,6 +89,7 @@ class HeadlessDesktop : public Backend {
   std::int64_t nowMs_;
   std::uint64_t freeMemoryBytes_ = 8192ULL * 1024;
   int freeResources_ = 90;
+  int scale_ = 1;
   std::map<NativeWindow, NativeState> windows_;
   std::map<NativeWindow, Surface> presented_;
   NativeWindow nextId_ = 0x100;

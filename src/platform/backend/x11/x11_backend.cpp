@@ -1,5 +1,7 @@
 #include "platform/backend/x11/x11_backend.h"
 
+#include "platform/backend/screen_scale.h"
+
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
@@ -44,6 +46,7 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster p
 
 X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
     : display_(display),
+      scale_(screenScaleFromResources(XResourceManagerString(display))),
       screen_(DefaultScreen(display)),
       root_(RootWindow(display, screen_)),
       visual_(DefaultVisual(display, screen_)),

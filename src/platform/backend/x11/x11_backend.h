@@ -83,6 +83,7 @@ struct ForeignWindow {
   std::string written;
 };
 
+// Sizes and positions here are the server's, in device pixels.
 struct OwnWindow {
   WindowKind kind = WindowKind::Other;
   int width = 0;
@@ -129,6 +130,7 @@ class X11Backend final : public Backend {
   void setVisible(NativeWindow window, bool visible) override;
   void setTopmost(NativeWindow window, bool topmost) override;
   void moveWindow(NativeWindow window, int x, int y) override;
+  int scaleFactor() override { return scale_; }
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
@@ -198,6 +200,11 @@ class X11Backend final : public Backend {
 
   // x11_own_windows.cpp
   OwnWindow* own(NativeWindow window);
+  void moveNative(NativeWindow window, int x, int y);  // in device pixels
+  // A position on the screen (device pixels) as the mouse messages carry it: in the
+  // program's pixels.
+  LPARAM logicalPoint(int x, int y) const;
+  int toLogical(int deviceValue) const;
   void repaint(Window window, OwnWindow& own);
   void writeWindowState(Window window, const OwnWindow& own);
   void sendAboveRequest(Window window, bool above);
@@ -226,6 +233,7 @@ class X11Backend final : public Backend {
   void post(Window window, UINT message, WPARAM wParam, LPARAM lParam);
 
   Display* display_;
+  int scale_ = 1;  // device pixels per pixel of the program (Xft.dpi), fixed at open
   int screen_;
   Window root_;
   Visual* visual_;

@@ -75,14 +75,14 @@ XRectangle X11Backend::workArea() {
 // we. Its top left corner wins when it is larger than the area.
 POINT X11Backend::keptOnScreen(const OwnWindow& window, int x, int y) {
   XRectangle area = workArea();
-  int right = area.x + area.width - (window.width + kFrameAllowanceX);
-  int bottom = area.y + area.height - (window.height + kFrameAllowanceY);
+  int right = area.x + area.width - (window.width + kFrameAllowanceX * scale_);
+  int bottom = area.y + area.height - (window.height + kFrameAllowanceY * scale_);
   return POINT{std::max<int>(area.x, std::min(x, right)), std::max<int>(area.y, std::min(y, bottom))};
 }
 
 void X11Backend::screenSize(int* width, int* height) {
-  *width = DisplayWidth(display_, screen_);
-  *height = DisplayHeight(display_, screen_);
+  *width = DisplayWidth(display_, screen_) / scale_;
+  *height = DisplayHeight(display_, screen_) / scale_;
 }
 
 }  // namespace platform

@@ -42,14 +42,21 @@ OwnWindow* X11Backend::own(NativeWindow window) {
 POINT X11Backend::ownWindowPosition(NativeWindow window) const {
   auto found = ownWindows_.find(static_cast<Window>(window));
   if (found == ownWindows_.end()) return {};
-  return {found->second.x, found->second.y};
+  return {toLogical(found->second.x), toLogical(found->second.y)};
 }
+
+int X11Backend::toLogical(int deviceValue) const {
+  // Rounded towards minus infinity, so that a pixel left of the screen stays negative.
+  return deviceValue >= 0 ? deviceValue / scale_ : -((-deviceValue + scale_ - 1) / scale_);
+}
+
+LPARAM X11Backend::logicalPoint(int x, int y) const { return packPoint(toLogical(x), toLogical(y)); }
 
 NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   OwnWindow record;
   record.kind = kind;
-  record.width = std::clamp(width, 1, 8192);
-  record.height = std::clamp(height, 1, 8192);
+  record.width = std::clamp(width * scale_, 1, 8192);
+  record.height = std::clamp(height * scale_, 1, 8192);
 
   bool icon = kind == WindowKind::Icon;
   bool popup = kind == WindowKind::Popup;
@@ -197,6 +204,11 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
 }
 
 void X11Backend::moveWindow(NativeWindow native, int x, int y) {
+  constexpr int kFarOut = 1 << 20;  // keeps the product in range; no screen is this large
+  moveNative(native, std::clamp(x, -kFarOut, kFarOut) * scale_, std::clamp(y, -kFarOut, kFarOut) * scale_);
+}
+
+void X11Backend::moveNative(NativeWindow native, int x, int y) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   if (window->kind == WindowKind::Dialog || window->kind == WindowKind::MessageBox) {
@@ -212,14 +224,16 @@ void X11Backend::moveWindow(NativeWindow native, int x, int y) {
 
 void X11Backend::present(NativeWindow native, const Surface& surface) {
   OwnWindow* window = own(native);
-  if (window == nullptr || surface.width <= 0 || surface.height <= 0 ||
-      surface.pixels.size() < static_cast<std::size_t>(surface.width) * surface.height)
+  int width = surface.deviceWidth();
+  int height = surface.deviceHeight();
+  if (window == nullptr || width <= 0 || height <= 0 ||
+      surface.pixels.size() < static_cast<std::size_t>(width) * height)
     return;
   Window id = static_cast<Window>(native);
-  if (surface.width != window->width || surface.height != window->height) {
+  if (width != window->width || height != window->height) {
     destroyImage(*window);
-    window->width = std::min(surface.width, 8192);
-    window->height = std::min(surface.height, 8192);
+    window->width = std::min(width, 8192);
+    window->height = std::min(height, 8192);
     window->image = createImage(display_, visual_, *window);
     window->unpainted = true;
     XSizeHints sizeHints{};
@@ -235,7 +249,7 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
   int lastChanged = -1;
   for (int row = 0; row < window->height; ++row) {
     std::uint32_t* to = &window->pixels[static_cast<std::size_t>(row) * window->width];
-    const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(row) * surface.width];
+    const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(row) * width];
     std::size_t bytes = static_cast<std::size_t>(window->width) * sizeof(std::uint32_t);
     if (std::memcmp(to, from, bytes) == 0) continue;
     std::memcpy(to, from, bytes);

@@ -29,7 +29,7 @@ void X11Backend::onButtonPress(XEvent& event) {
   if (window == nullptr) return;
   bool icon = window->kind == WindowKind::Icon;
   if (icon && press.button == Button3) {
-    post(press.window, WM_NCRBUTTONDOWN, HTCAPTION, packPoint(press.x_root, press.y_root));
+    post(press.window, WM_NCRBUTTONDOWN, HTCAPTION, logicalPoint(press.x_root, press.y_root));
     return;
   }
   if (press.button != Button1) return;
@@ -41,9 +41,9 @@ void X11Backend::onButtonPress(XEvent& event) {
     startIconPress(press);
     // The icon is all caption: its clicks are non-client ones, at screen positions.
     post(press.window, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, HTCAPTION,
-         packPoint(press.x_root, press.y_root));
+         logicalPoint(press.x_root, press.y_root));
   } else {
-    post(press.window, WM_LBUTTONDOWN, 0, packPoint(press.x, press.y));
+    post(press.window, WM_LBUTTONDOWN, 0, logicalPoint(press.x, press.y));
   }
 }
 
@@ -55,17 +55,17 @@ void X11Backend::onButtonRelease(XEvent& event) {
   if (window == nullptr) return;
   bool icon = window->kind == WindowKind::Icon;
   if (icon && release.button == Button3) {
-    post(release.window, WM_NCRBUTTONUP, HTCAPTION, packPoint(release.x_root, release.y_root));
+    post(release.window, WM_NCRBUTTONUP, HTCAPTION, logicalPoint(release.x_root, release.y_root));
     return;
   }
   if (release.button != Button1) return;
   if (!icon) {
-    post(release.window, WM_LBUTTONUP, 0, packPoint(release.x, release.y));
+    post(release.window, WM_LBUTTONUP, 0, logicalPoint(release.x, release.y));
     return;
   }
   // A drag is not a click.
   if (finishIconDrag(release)) return;
-  post(release.window, WM_NCLBUTTONUP, HTCAPTION, packPoint(release.x_root, release.y_root));
+  post(release.window, WM_NCLBUTTONUP, HTCAPTION, logicalPoint(release.x_root, release.y_root));
 }
 
 void X11Backend::onMotionNotify(XEvent& event) {
@@ -76,24 +76,24 @@ void X11Backend::onMotionNotify(XEvent& event) {
   if (moveTakesEvent(event)) return;
   const XMotionEvent& motion = event.xmotion;
   if (window == popup_ && popup_ != None) {
-    post(popup_, WM_MOUSEMOVE, 0, packPoint(motion.x, motion.y));
+    post(popup_, WM_MOUSEMOVE, 0, logicalPoint(motion.x, motion.y));
     return;
   }
   OwnWindow* record = own(window);
   if (record != nullptr && (record->kind == WindowKind::Dialog || record->kind == WindowKind::MessageBox)) {
     // A drag with the left button inside a dialog (selecting text in a field).
-    if (motion.state & Button1Mask) post(window, WM_MOUSEMOVE, 1, packPoint(motion.x, motion.y));
+    if (motion.state & Button1Mask) post(window, WM_MOUSEMOVE, 1, logicalPoint(motion.x, motion.y));
     return;
   }
   if (window != pressedIcon_ || pressedIcon_ == None || !(motion.state & Button1Mask)) return;
   if (!dragging_) {
-    if (std::abs(motion.x_root - pressRootX_) <= kDragThreshold &&
-        std::abs(motion.y_root - pressRootY_) <= kDragThreshold)
+    if (std::abs(motion.x_root - pressRootX_) <= kDragThreshold * scale_ &&
+        std::abs(motion.y_root - pressRootY_) <= kDragThreshold * scale_)
       return;
     dragging_ = true;
     lastPressWindow_ = None;  // nor is it the first click of a double click
   }
-  moveWindow(window, motion.x_root - pressX_, motion.y_root - pressY_);
+  moveNative(window, motion.x_root - pressX_, motion.y_root - pressY_);
 }
 
 void X11Backend::startIconPress(const XButtonEvent& press) {
@@ -112,8 +112,8 @@ bool X11Backend::finishIconDrag(const XButtonEvent& release) {
   if (!dragged) return false;
   int x = release.x_root - pressX_;
   int y = release.y_root - pressY_;
-  moveWindow(release.window, x, y);
-  if (mover_) mover_(release.window, x, y);
+  moveNative(release.window, x, y);
+  if (mover_) mover_(release.window, toLogical(x), toLogical(y));
   return true;
 }
 
@@ -124,7 +124,7 @@ bool X11Backend::popupTakesPress(const XButtonEvent& press) {
   bool inside = popup != nullptr && press.window == popup_ && press.x >= 0 && press.y >= 0 &&
                 press.x < popup->width && press.y < popup->height;
   if (inside) {
-    if (press.button == Button1) post(popup_, WM_LBUTTONDOWN, 0, packPoint(press.x, press.y));
+    if (press.button == Button1) post(popup_, WM_LBUTTONDOWN, 0, logicalPoint(press.x, press.y));
     return true;
   }
   // Outside (on another window of ours too): the menu closes, and the rest of this click
@@ -142,7 +142,7 @@ bool X11Backend::popupTakesRelease(const XButtonEvent& release) {
   if (popup_ == None) return false;
   // Either button chooses, as long as it is let go over the popup.
   if (release.window == popup_ && (release.button == Button1 || release.button == Button3))
-    post(popup_, WM_LBUTTONUP, 0, packPoint(release.x, release.y));
+    post(popup_, WM_LBUTTONUP, 0, logicalPoint(release.x, release.y));
   return true;
 }
 
@@ -212,7 +212,7 @@ bool X11Backend::moveTakesEvent(XEvent& event) {
   if (movingIcon_ == 0) return false;
   switch (event.type) {
     case MotionNotify:
-      moveWindow(movingIcon_, event.xmotion.x_root - moveOffsetX_,
+      moveNative(movingIcon_, event.xmotion.x_root - moveOffsetX_,
                  event.xmotion.y_root - moveOffsetY_);
       return true;
     case ButtonPress:
@@ -224,15 +224,16 @@ bool X11Backend::moveTakesEvent(XEvent& event) {
       return true;
     case KeyPress: {
       KeySym key = XLookupKeysym(&event.xkey, 0);
-      int dx = key == XK_Left ? -kMoveKeyStep : key == XK_Right ? kMoveKeyStep : 0;
-      int dy = key == XK_Up ? -kMoveKeyStep : key == XK_Down ? kMoveKeyStep : 0;
+      int step = kMoveKeyStep * scale_;
+      int dx = key == XK_Left ? -step : key == XK_Right ? step : 0;
+      int dy = key == XK_Up ? -step : key == XK_Down ? step : 0;
       if (key == XK_Escape) {
         endIconMove(false);
       } else if (key == XK_Return || key == XK_KP_Enter) {
         endIconMove(true);
       } else if (dx != 0 || dy != 0) {
         OwnWindow* window = own(movingIcon_);
-        if (window != nullptr) moveWindow(movingIcon_, window->x + dx, window->y + dy);
+        if (window != nullptr) moveNative(movingIcon_, window->x + dx, window->y + dy);
         // The pointer goes along, so that it still holds the icon where it did.
         XWarpPointer(display_, None, None, 0, 0, 0, 0, dx, dy);
       }
@@ -254,9 +255,9 @@ void X11Backend::endIconMove(bool drop) {
   OwnWindow* window = own(icon);
   if (window == nullptr) return;
   if (drop) {
-    if (mover_) mover_(icon, window->x, window->y);
+    if (mover_) mover_(icon, toLogical(window->x), toLogical(window->y));
   } else {
-    moveWindow(icon, moveStartX_, moveStartY_);
+    moveNative(icon, moveStartX_, moveStartY_);
   }
   XFlush(display_);
 }
