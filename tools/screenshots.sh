@@ -16,8 +16,12 @@ mkdir -p "$images"
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  # Newest first: the clients end before the X server they talk to.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,12 +29,16 @@ trap cleanup EXIT
 mkdir -m 700 "$work/runtime" "$work/config"
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 unset WAYLAND_DISPLAY
-# The title shows every figure, so the picture explains them all.
+# The title shows every figure, so the picture explains them all. The icon stands where
+# the dialogs centred over it fit on the screen (below the terminal, left of centre).
 cat >"$work/config/horlogix.ini" <<'INI'
 [Display]
 ShowFreeMemory=Yes
 ShowFreeResources=Yes
 ShowCurrentTime=Yes
+[Icon]
+X=300
+Y=420
 INI
 
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
@@ -92,32 +100,62 @@ else
   echo "no menu opened on a right click: docs/images/icon-menu.png not taken" >&2
 fi
 
+# Closes every window of ours but the icon and the menu, newest first (Escape in the
+# About box leads on to Help, which then needs its own Escape).
+close_dialogs() {
+  local box
+  for _ in 1 2 3 4; do
+    sleep 0.5  # a dialog that leads on to another one is replaced by it meanwhile
+    box=$(our_other_windows | tail -1)
+    [ -n "$box" ] || return 0
+    xdotool windowactivate --sync "$box" key Escape >/dev/null 2>&1 || true
+    sleep 0.5
+  done
+}
+# shoot_newest FILE NAME [EXCEPT]: the newest window of ours (other than EXCEPT), with its
+# frame; says so when there is none.
+shoot_newest() {
+  local box
+  box=$(our_other_windows | grep -vx "${3:-none}" | tail -1 || true)
+  if [ -z "$box" ]; then
+    echo "the program has no $2 yet: docs/images/$1 not taken" >&2
+    return 1
+  fi
+  read -r bx by bw bh < <(geometry "$box")
+  shoot "$1" "$bx" "$by" "$bw" "$bh"
+}
+
 # A dialog from the menu: open the menu, click the item of row INDEX (rows are 20 pixels
-# under a 3-pixel frame; the separator comes after Move), shoot what opens, close it.
+# under a 3-pixel frame; the separator comes after Move), shoot what opens.
 dialog() {  # FILE INDEX NAME
   xdotool mousemove $((ix + iw / 2)) $((iy + 16)) click 3
-  sleep 0.5
-  local menu
-  menu=$(our_other_windows | tail -1)
-  [ -n "$menu" ] || { echo "no menu: $3 not taken" >&2; return; }
+  local menu=
+  for _ in $(seq 30); do  # a busy machine may take a while to map it
+    sleep 0.1
+    menu=$(our_other_windows | tail -1)
+    [ -n "$menu" ] && break
+  done
+  [ -n "$menu" ] || { echo "no menu: $3 not taken" >&2; return 1; }
+  sleep 0.3
   read -r px py _ _ < <(geometry "$menu")
   xdotool mousemove $((px + 40)) $((py + 3 + $2 * 20 + 10)) click 1
   sleep 1
-  local box
-  box=$(our_other_windows | grep -vx "$menu" | tail -1 || true)
-  if [ -n "$box" ]; then
-    read -r bx by bw bh < <(geometry "$box")
-    shoot "$1" "$bx" "$by" "$bw" "$bh"
-    xdotool windowactivate --sync "$box" key Escape >/dev/null 2>&1 || true
-    sleep 0.5
-  else
-    echo "the program has no $3 yet: docs/images/$1 not taken" >&2
+  if ! shoot_newest "$1" "$3" "$menu"; then
     xdotool mousemove 1000 20 click 1  # closes the menu if the click missed the item
     sleep 0.3
+    return 1
   fi
 }
-dialog about-box.png 4 "About box" || echo "the About box shot failed" >&2
-dialog settings-dialog.png 0 "Settings dialog" || echo "the Settings dialog shot failed" >&2
+# The About box, then its "Help" button (Escape acts as it) for the Help dialog.
+if dialog about-box.png 4 "About box"; then
+  about=$(our_other_windows | tail -1)
+  xdotool windowactivate --sync "$about" key Escape >/dev/null 2>&1 || true
+  sleep 1
+  shoot_newest help-dialog.png "Help dialog" "$about" || true
+fi
+close_dialogs
+dialog settings-dialog.png 0 "Settings dialog" || true
+close_dialogs
 
 # The icon on a 192-dpi screen (Xft.dpi 192): a second desktop of twice the pixels, where
 # the program draws everything at twice the size.

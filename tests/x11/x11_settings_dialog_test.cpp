@@ -166,6 +166,37 @@ TEST_F(SettingsDialogOnX11, PickedFileIsStoredBySet) {
       << readFile(iniPath());
 }
 
+// A double click on a file of the picker's list chooses it, as OK would.
+TEST_F(SettingsDialogOnX11, DoubleClickedFileIsChosen) {
+  const std::string chime = home_ + "/chime.wav";
+  std::ofstream(chime) << "RIFF";
+  std::string dialog = openByClick();
+  ASSERT_FALSE(dialog.empty());
+  clickControl(dialog, 106, 122, 73, 12);  // the hourly file button
+  std::string picker;
+  ASSERT_TRUE(waitUntil([&] {
+    return !(picker = run("xdotool search --onlyvisible --name 'Set Hourly Sound Filename$' | head -n1")).empty();
+  }));
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == picker; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run("xdotool type --delay 20 '" + home_ + "'");  // lists the directory holding the file
+  run("xdotool key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The first row of the file list (at 6, 32 in the picker's 318 x 132 units).
+  const std::string size = run("xdotool getwindowgeometry " + picker + " | sed -n 's/.*Geometry: //p'");
+  const int width = std::stoi(size.substr(0, size.find('x')));
+  const int height = std::stoi(size.substr(size.find('x') + 1));
+  run("xdotool mousemove --window " + picker + " " + std::to_string(40 * width / 318) + " " +
+      std::to_string(36 * height / 132) + " click --repeat 2 --delay 80 1");
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool search --onlyvisible --name 'Set Hourly Sound Filename$'").empty(); }))
+      << "the picker is still open after the double click";
+  EXPECT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == dialog; }));
+  clickControl(dialog, 140, 198, 35, 12);  // "Set"
+  EXPECT_TRUE(waitUntil([&] { return dialogWindow().empty(); }));
+  EXPECT_TRUE(waitUntil([&] { return readFile(iniPath()).find("HourlyWavFile=" + chime + "\n") != std::string::npos; }))
+      << readFile(iniPath());
+}
+
 // The dialog's pixels on the real desktop are the simulated desktop's: the window's
 // contents are found, pixel for pixel, inside the runner's picture of the same dialog
 // (which adds the frame and caption bar that the window manager draws here).

@@ -43,7 +43,9 @@ void X11Backend::onButtonPress(XEvent& event) {
     post(press.window, doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN, HTCAPTION,
          logicalPoint(press.x_root, press.y_root));
   } else {
-    post(press.window, WM_LBUTTONDOWN, 0, logicalPoint(press.x, press.y));
+    // The picker's lists open a directory or choose a file on a double click.
+    post(press.window, doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, 0,
+         logicalPoint(press.x, press.y));
   }
 }
 
