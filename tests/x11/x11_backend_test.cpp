@@ -769,7 +769,9 @@ TEST_F(X11BackendTest, TimerMessagesComeJustAfterEveryWholeSecond) {
       std::int64_t into = gTimerTicks[i] % 1000;
       EXPECT_GE(into, kSecondLagMs) << i;
       EXPECT_LT(into, 100) << i;
-      if (i > 0) EXPECT_EQ(gTimerTicks[i] / 1000, gTimerTicks[i - 1] / 1000 + 1) << i;
+      if (i > 0) {
+        EXPECT_EQ(gTimerTicks[i] / 1000, gTimerTicks[i - 1] / 1000 + 1) << i;
+      }
     }
   }
   DestroyWindow(window);
