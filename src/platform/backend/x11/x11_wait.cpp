@@ -75,7 +75,17 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   } else {
     disarm(timerFd_);
   }
+  // Xlib reads whatever has arrived when it flushes, so an event that came after the
+  // check above may now sit in its queue, where poll cannot see it: without this second
+  // look the loop would sleep on it (a close request left unanswered until some other
+  // event came).
   XFlush(display_);
+  if (XEventsQueued(display_, QueuedAlready) > 0) {
+    disarm(timerFd_);
+    dispatchPendingEvents();
+    forgetBadWindows();
+    return;
+  }
   // A negative descriptor is skipped. The last one carries other instances' messages;
   // the core takes them itself once the wait is over.
   pollfd fds[4] = {{ConnectionNumber(display_), POLLIN, 0},
