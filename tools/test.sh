@@ -5,8 +5,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$top/build"}
-BUILD_DIR="$build_dir" "$top/tools/build.sh"
-if [ "${SANITIZE:-0}" = 1 ]; then
-  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$top/tools/lsan-suppressions.txt"
+# Leaks inside system libraries that we cannot fix are listed, with why, in this file.
+if [ "${SANITIZE:-0}" = 1 ] && [ -z "${LSAN_OPTIONS:-}" ]; then
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan-suppressions.txt:print_suppressions=0"
 fi
+BUILD_DIR="$build_dir" "$top/tools/build.sh"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

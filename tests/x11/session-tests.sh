@@ -135,10 +135,13 @@ while [ $i -lt 10 ]; do
   pids="$pids $!"
   i=$((i + 1))
 done
-sleep 1.5
-left=0
-for pid in $starters; do alive "$pid" && left=$((left + 1)); done
-[ $left -eq 1 ] || fail "$left of 10 instances run; one expected"
+starters_left() {
+  left=0
+  for pid in $starters; do alive "$pid" && left=$((left + 1)); done
+  [ $left -eq 1 ]
+}
+# The nine later ones end once they have met the first; under load that takes a while.
+wait_until 150 starters_left || fail "$left of 10 instances run; one expected"
 [ "$(grep -c " word 0 " "$case_dir/trace")" -eq 1 ] || fail "$(grep -c " word 0 " "$case_dir/trace") instances published themselves as the first"
 wait_until 30 one_visible_icon || fail "$(visible_icons) icons; one expected"
 end
@@ -206,10 +209,11 @@ grep -q '^ShowCurrentTime=No$' "$ini" || fail "the second instance did not save"
 "$program" 2>"$case_dir/next.err" &
 next=$!
 pids="$pids $next"
-sleep 1.2
+wait_until 100 grep -q "^$next .* word 0 0 " "$case_dir/trace" ||
+  fail "the next first instance did not find the words at zero"
+sleep 0.5
 alive "$next" || fail "the next start did not run as the first instance"
 no_visible_icon || fail "the next first instance shows a window with HideIcon Yes"
-grep -q "^$next .* word 0 0 " "$case_dir/trace" || fail "the next first instance did not find the words at zero"
 end
 
 begin "twenty later starts at once against a hidden first instance"

@@ -310,6 +310,34 @@ TEST_F(X11BackendTest, DialogTakesFocusAndTheCloseButtonSendsACloseRequest) {
   backend_->destroyWindow(dialog);
 }
 
+// Xlib reads what has arrived whenever it flushes; an event it took in that way just
+// before the loop sleeps must still be handled, not left until some other event comes.
+TEST_F(X11BackendTest, AnEventThatArrivesAsTheLoopGoesToSleepIsNotLeftWaiting) {
+  NativeWindow dialog = backend_->createWindow(WindowKind::Dialog, 200, 100);
+  backend_->setVisible(dialog, true);
+  ASSERT_TRUE(waitUntil([&] { return backend_->isShown(dialog); }));
+  pump(200);  // everything taken in, nothing asked since
+  posted_.clear();
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = dialog;
+  close.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(other, dialog, False, NoEventMask, &close);
+  XSync(other, False);
+  XCloseDisplay(other);
+  usleep(100'000);  // on our connection's socket by now, not yet read
+  // One turn of the loop with a far deadline: the close is handled in it.
+  backend_->waitForInput(backend_->nowMs() + 5000);
+  ASSERT_EQ(postedMessages(), std::vector<UINT>{WM_CLOSE});
+  EXPECT_EQ(posted_.back().window, dialog);
+  backend_->destroyWindow(dialog);
+}
+
 TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
   pid_t pid = 0;
   char* argv[] = {const_cast<char*>("xterm"), const_cast<char*>("-T"),
@@ -769,7 +797,9 @@ TEST_F(X11BackendTest, TimerMessagesComeJustAfterEveryWholeSecond) {
       std::int64_t into = gTimerTicks[i] % 1000;
       EXPECT_GE(into, kSecondLagMs) << i;
       EXPECT_LT(into, 100) << i;
-      if (i > 0) EXPECT_EQ(gTimerTicks[i] / 1000, gTimerTicks[i - 1] / 1000 + 1) << i;
+      if (i > 0) {
+        EXPECT_EQ(gTimerTicks[i] / 1000, gTimerTicks[i - 1] / 1000 + 1) << i;
+      }
     }
   }
   DestroyWindow(window);

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,15 @@ bool hasRecord(unsigned long window) {
 
 // "10:00 - notes.txt": one time in front of the title, no more.
 bool decoratedOnce(const std::string& title, const std::string& own) {
-  return std::regex_match(title, std::regex("[0-9]{1,2}:[0-9]{2} - " + own));
+  std::size_t colon = title.find(':');
+  if (colon < 1 || colon > 2) return false;  // npos too
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (from + count > title.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+      if (title[i] < '0' || title[i] > '9') return false;
+    return true;
+  };
+  return digits(0, colon) && digits(colon + 1, 2) && title.substr(colon + 3) == " - " + own;
 }
 
 class ProgramTest : public testing::Test {

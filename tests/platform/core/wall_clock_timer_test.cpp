@@ -112,8 +112,9 @@ TEST(WallClockTimer, EverySecondIsReadOnceLockedToTheWholeSecond) {
     // grid is locked again.
     std::set<std::int64_t> seconds;
     for (const Tick& tick : gTicks) {
-      if (!tick.firstAfterStep)
+      if (!tick.firstAfterStep) {
         EXPECT_LT(tick.ms % 1000, 100) << "a tick at " << tick.ms - kTen << " ms from 10:00";
+      }
       EXPECT_TRUE(seconds.insert(tick.ms / 1000).second)
           << "second " << tick.ms / 1000 - kTen / 1000 << " read twice";
     }

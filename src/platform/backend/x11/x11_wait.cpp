@@ -72,10 +72,13 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   } else {
     disarm(timerFd_);
   }
-  pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0},
+  // A negative descriptor is skipped. The last one carries other instances' messages;
+  // the core takes them itself once the wait is over.
+  pollfd fds[4] = {{ConnectionNumber(display_), POLLIN, 0},
                    {timerFd_, POLLIN, 0},
-                   {signalFd_, POLLIN, 0}};  // a negative descriptor is skipped
-  if (poll(fds, 3, timeoutMs) < 0) return;  // EINTR: the caller asks again
+                   {signalFd_, POLLIN, 0},
+                   {watchedFd_, POLLIN, 0}};
+  if (poll(fds, 4, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time.
