@@ -96,12 +96,16 @@ bool adoptClass(const std::string& name, WNDCLASS* fields, std::string* register
   State& s = state();
   if (!s.active || s.first) return false;
   SharedRecord& r = *s.record;
-  // A first instance that has just claimed the desktop may not have registered yet.
-  for (int tries = 0; tries < 200; ++tries) {
+  // A first instance that has just claimed the desktop may not have taken its slot or
+  // registered yet; on a busy machine that can take a while. Wait for it up to 3 s, less
+  // when it is seen to have died.
+  for (int tries = 0; tries < 600; ++tries) {
     lockRecord();
     bool published = r.classPublished != 0;
+    pid_t first = r.slotPids[0];
     unlockRecord();
-    if (published || r.slotPids[0] == 0) break;
+    if (published) break;
+    if (first > 0 && kill(first, 0) != 0 && errno == ESRCH) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ProgramFile program = thisProgramFile();
