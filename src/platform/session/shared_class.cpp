@@ -118,7 +118,8 @@ bool adoptClass(const std::string& name, WNDCLASS* fields, std::string* register
     // Its window procedure is code of another program file: it cannot run here.
     std::fprintf(stderr,
                  "horlogix: the instance already running was started from another build of "
-                 "the program; end it (or start that same build) to reach it\n");
+                 "the program; end it (its icon's menu, Close, or: pkill -TERM -x horlogix) or start "
+                 "that same build to reach it\n");
   }
   WNDCLASS adopted{};
   std::string iconName;
