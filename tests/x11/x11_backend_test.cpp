@@ -26,6 +26,8 @@
 #include "platform/core/window_access.h"
 #include "platform/sound/wave_decoder.h"
 
+#include "x11_test_support.h"
+
 extern char** environ;
 
 namespace platform {
@@ -45,17 +47,7 @@ struct Moved {
   bool operator==(const Moved&) const = default;
 };
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer;
-  size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+using x11test::run;
 
 std::string hex(NativeWindow window) {
   char text[32];

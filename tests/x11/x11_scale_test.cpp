@@ -21,21 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "x11_test_support.h"
+
 extern char** environ;
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer;
-  size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
+using x11test::run;
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 20) {
