@@ -418,6 +418,8 @@ BOOL sndPlaySound(LPCSTR sound, UINT flags);
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+// WM_CHAR and WM_SYSCHAR carry the character typed (a Unicode code point) in wParam; one
+// that does not fit 16 bits comes whole in lParam.
 
 constexpr int VK_BACK = 0x08;
 constexpr int VK_TAB = 0x09;

@@ -111,6 +111,9 @@ void paintMarkButton(Painter& p, const Control& c, const std::string& text, bool
   clipped.text(x, y, text, enabled ? kBlackPixel : kGreyTextPixel, true);
   if (focused && !text.empty()) {
     clipped.dottedFrame(RECT{x - 1, y, x + width + 1, y + lineHeight});
+  } else if (focused) {
+    // A button without a text shows its focus around its mark, or Tab would seem lost.
+    clipped.dottedFrame(RECT{mark.left - 1, mark.top - 1, mark.right + 1, mark.bottom + 1});
   }
 }
 

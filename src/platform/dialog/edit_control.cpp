@@ -219,7 +219,8 @@ LRESULT editProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CHAR:
       if (IsWindowEnabled(window)) {
-        typeCharacter(*c, lParam > 0 ? static_cast<char32_t>(lParam) : static_cast<char32_t>(wParam));
+        // A character beyond 16 bits comes whole in lParam.
+        typeCharacter(*c, lParam > 0xFFFF ? static_cast<char32_t>(lParam) : static_cast<char32_t>(wParam));
       }
       return 0;
     case WM_KEYDOWN:

@@ -43,6 +43,7 @@ const EditCase kCases[] = {
     {"Left collapses a selection to its start", kEditHello, {"tab", "<Left>", "Q"}, "Qhello", true, 1, 1},
     {"upper-case field", kEditUpper, {"tab", "ab1é"}, "AB1é", true, 4, 4},
     {"multi-byte text in characters", kEditHello, {"tab", "€uro"}, "€uro", true, 4, 4},
+    {"a character beyond 16 bits is one character", kEditHello, {"tab", "a😀b", "<Left>", "<Back>"}, "ab", true, 1, 1},
 };
 
 class EditFieldTest : public DialogTest, public ::testing::WithParamInterface<EditCase> {};
