@@ -104,6 +104,11 @@ class Backend {
   // A descriptor whose input must end a wait for input (another instance's messages);
   // -1 for none. The core reads it itself after the wait.
   virtual void watchDescriptor(int fd) { (void)fd; }
+  // Whether the watched descriptor may hold input: a backend that polls it answers false
+  // after a wait in which it stayed quiet, until the core has read it empty, so an idle
+  // turn of the loop costs no read. watchedDrained(): the core read it until it was empty.
+  virtual bool watchedMayHaveInput() { return true; }
+  virtual void watchedDrained() {}
 };
 
 Backend& backend();

@@ -129,8 +129,30 @@ int memoryPercentFree() {
   return percentFree(total - std::min(available, total), total);
 }
 
-// Threads in use are the total of "running/total" in /proc/loadavg; the limit is the
-// smaller of threads-max and pid_max, since every thread also takes a pid.
+// The limit on threads: the smaller of threads-max and pid_max, since every thread also
+// takes a pid; 0 when neither can be read. Limits change only when an administrator sets
+// them, so they are read again once a minute, not every second.
+constexpr std::int64_t kLimitsRereadMs = 60'000;
+std::uint64_t threadLimit() {
+  static std::uint64_t limit = 0;
+  static std::int64_t readAtMs = 0;
+  static bool read = false;
+  std::int64_t now = monotonicMs();
+  if (read && now - readAtMs < kLimitsRereadMs && now >= readAtMs) return limit;
+  std::uint64_t threadsMax = 0;
+  std::uint64_t pidMax = 0;
+  bool haveThreads = readSingleNumber("/proc/sys/kernel/threads-max", threadsMax);
+  bool havePids = readSingleNumber("/proc/sys/kernel/pid_max", pidMax);
+  limit = haveThreads && havePids ? std::min(threadsMax, pidMax)
+          : haveThreads           ? threadsMax
+          : havePids              ? pidMax
+                                  : 0;
+  read = true;
+  readAtMs = now;
+  return limit;
+}
+
+// Threads in use are the total of "running/total" in /proc/loadavg.
 int threadSlotsPercentFree() {
   char buffer[256];
   if (readSmallFile("/proc/loadavg", buffer, sizeof buffer) < 0) return 100;
@@ -139,14 +161,8 @@ int threadSlotsPercentFree() {
   if (slash == nullptr) return 100;
   const char* cursor = slash + 1;
   if (!parseNumber(cursor, used)) return 100;
-  std::uint64_t threadsMax = 0;
-  std::uint64_t pidMax = 0;
-  bool haveThreads = readSingleNumber("/proc/sys/kernel/threads-max", threadsMax);
-  bool havePids = readSingleNumber("/proc/sys/kernel/pid_max", pidMax);
-  if (!haveThreads && !havePids) return 100;
-  std::uint64_t limit = haveThreads && havePids ? std::min(threadsMax, pidMax)
-                        : haveThreads           ? threadsMax
-                                                : pidMax;
+  std::uint64_t limit = threadLimit();
+  if (limit == 0) return 100;
   return percentFree(used, limit);
 }
 

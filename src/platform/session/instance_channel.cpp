@@ -112,7 +112,7 @@ bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 int receivePosted(std::deque<MSG>& queue) {
   State& s = state();
-  if (s.channelFd < 0) return 0;
+  if (s.channelFd < 0 || !backend().watchedMayHaveInput()) return 0;
   int taken = 0;
   for (;;) {
     WireMessage wire{};
@@ -126,6 +126,7 @@ int receivePosted(std::deque<MSG>& queue) {
     ssize_t got = recvmsg(s.channelFd, &header, MSG_TRUNC | MSG_CMSG_CLOEXEC);
     if (got < 0) {
       if (errno == EINTR) continue;
+      backend().watchedDrained();
       return taken;  // EAGAIN: nothing more waits
     }
     // Descriptors passed along with a message are closed at once, never used.

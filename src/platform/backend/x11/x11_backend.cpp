@@ -124,7 +124,7 @@ int X11Backend::freeResourcesPercent() { return readFreeResourcesPercent(); }
 
 void X11Backend::bell() {
   XBell(display_, 0);
-  XFlush(display_);
+  flush();
 }
 
 bool X11Backend::playSound(const std::string&, const PcmSound& sound) {

@@ -150,7 +150,12 @@ class X11Backend final : public Backend {
 
   // x11_instance_claim.cpp
   std::string claimFirstInstance(const std::string& token) override;
-  void watchDescriptor(int fd) override { watchedFd_ = fd; }
+  void watchDescriptor(int fd) override {
+    watchedFd_ = fd;
+    watchedReady_ = true;
+  }
+  bool watchedMayHaveInput() override { return watchedReady_; }
+  void watchedDrained() override { watchedReady_ = false; }
 
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
@@ -167,6 +172,12 @@ class X11Backend final : public Backend {
   // x11_events.cpp
   void dispatchPendingEvents();
   bool eventsWaiting();  // queued already, or possibly brought in by a reply
+  // Sends what is buffered. Xlib's flush also reads the socket, a system call each time;
+  // with nothing new to send it is skipped, and what arrives waits for poll to see it.
+  void flush();
+  // x11_wait.cpp
+  void armTimer(std::int64_t realMs);
+  void disarmTimer();
   void onButtonPress(XEvent& event);
   void onButtonRelease(XEvent& event);
   void onMotionNotify(XEvent& event);
@@ -241,6 +252,7 @@ class X11Backend final : public Backend {
   MessagePoster poster_;
   int timerFd_ = -1;
   int watchedFd_ = -1;         // another instance's messages arrive here
+  bool watchedReady_ = true;   // it may hold some: not read empty since poll said so
   Window claimWindow_ = None;  // owns the first instance's selection
   int signalFd_ = -1;
   EndRequest endRequest_;
@@ -290,6 +302,14 @@ class X11Backend final : public Backend {
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;
+  // When the timer expires next, in real-time ms; kTimerUnset when not known (it must be
+  // set before it is relied on), kTimerOff when it is stopped.
+  static constexpr std::int64_t kTimerUnset = -1;
+  static constexpr std::int64_t kTimerOff = -2;
+  static constexpr std::int64_t kTimerPeriodMs = 1000;
+  std::int64_t timerNextMs_ = kTimerUnset;
+  // NextRequest at the last flush: requests numbered from it on may still be buffered.
+  unsigned long flushedSerial_ = 0;
   // The last time zone check, on the monotonic clock.
   std::int64_t zoneCheckedMs_ = -1'000'000;
 };

@@ -83,7 +83,7 @@ void X11Backend::activate(NativeWindow native) {
     XRaiseWindow(display_, window);
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
   }
-  XFlush(display_);
+  flush();
 }
 
 }  // namespace platform

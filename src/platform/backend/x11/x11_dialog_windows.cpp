@@ -51,7 +51,7 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
                          kDecorBorder | kDecorTitle | (resizable ? kDecorResizeHandles : 0), 0, 0};
   XChangeProperty(display_, id, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif), 5);
-  XFlush(display_);
+  flush();
 }
 
 // The part of the screen windows are placed in: the manager's work area (its first

@@ -55,6 +55,13 @@ void X11Backend::dispatchPendingEvents() {
   drainedAtMs_ = monotonicCoarseMs();
 }
 
+void X11Backend::flush() {
+  unsigned long next = NextRequest(display_);
+  if (next == flushedSerial_) return;
+  XFlush(display_);
+  flushedSerial_ = next;
+}
+
 bool X11Backend::eventsWaiting() {
   if (XEventsQueued(display_, QueuedAlready) > 0) return true;
   // Nothing sent since everything was read: whatever is new is still on the socket,

@@ -80,7 +80,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   if (popup) {
     auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
     slot->second.image = createImage(display_, visual_, slot->second);
-    XFlush(display_);
+    flush();
     return window;
   }
 
@@ -114,7 +114,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
 
   auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
   slot->second.image = createImage(display_, visual_, slot->second);
-  XFlush(display_);
+  flush();
   return window;
 }
 
@@ -128,7 +128,7 @@ void X11Backend::destroyWindow(NativeWindow native) {
   if (movingIcon_ == native) endIconMove(false);
   forgetInputContext(static_cast<Window>(native));
   XDestroyWindow(display_, static_cast<Window>(native));
-  XFlush(display_);
+  flush();
   ownWindows_.erase(static_cast<Window>(native));
 }
 
@@ -155,7 +155,7 @@ void X11Backend::sendAboveRequest(Window window, bool above) {
   event.xclient.data.l[3] = 2;  // a request from a pager or the like: always honoured
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask,
              &event);
-  XFlush(display_);
+  flush();
 }
 
 void X11Backend::setVisible(NativeWindow native, bool visible) {
@@ -174,7 +174,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
       XUnmapWindow(display_, id);
     }
     window->mapped = visible;
-    XFlush(display_);
+    flush();
     return;
   }
   if (visible) {
@@ -189,7 +189,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     XWithdrawWindow(display_, id, screen_);
     window->mapped = false;
   }
-  XFlush(display_);
+  flush();
 }
 
 void X11Backend::setTopmost(NativeWindow native, bool topmost) {
@@ -200,7 +200,7 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
   // manages; a manager that was not ready for either is asked again on MapNotify.
   writeWindowState(static_cast<Window>(native), *window);
   if (window->mapped) sendAboveRequest(static_cast<Window>(native), topmost);
-  XFlush(display_);
+  flush();
 }
 
 void X11Backend::moveWindow(NativeWindow native, int x, int y) {
@@ -219,7 +219,7 @@ void X11Backend::moveNative(NativeWindow native, int x, int y) {
   window->x = x;
   window->y = y;
   XMoveWindow(display_, static_cast<Window>(native), x, y);
-  XFlush(display_);
+  flush();
 }
 
 void X11Backend::present(NativeWindow native, const Surface& surface) {
@@ -261,7 +261,7 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
   } else if (firstChanged >= 0 && window->image != nullptr) {
     XPutImage(display_, id, DefaultGC(display_, screen_), window->image, 0, firstChanged, 0,
               firstChanged, window->width, lastChanged - firstChanged + 1);
-    XFlush(display_);
+    flush();
   }
 }
 
@@ -270,7 +270,7 @@ void X11Backend::repaint(Window id, OwnWindow& window) {
   window.unpainted = false;
   XPutImage(display_, id, DefaultGC(display_, screen_), window.image, 0, 0, 0, 0,
             window.width, window.height);
-  XFlush(display_);
+  flush();
 }
 
 }  // namespace platform

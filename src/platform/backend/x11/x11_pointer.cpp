@@ -170,7 +170,7 @@ void X11Backend::releasePopup(Window window) {
   }
   popup_ = None;
   popupGrabbed_ = false;
-  XFlush(display_);
+  flush();
 }
 
 }  // namespace platform
@@ -193,7 +193,7 @@ void X11Backend::startIconMove(NativeWindow native) {
   dragging_ = false;
   XWarpPointer(display_, None, icon, 0, 0, 0, 0, moveOffsetX_, moveOffsetY_);
   grabForMove();
-  XFlush(display_);
+  flush();
 }
 
 void X11Backend::grabForMove() {
@@ -261,7 +261,7 @@ void X11Backend::endIconMove(bool drop) {
   } else {
     moveNative(icon, moveStartX_, moveStartY_);
   }
-  XFlush(display_);
+  flush();
 }
 
 }  // namespace platform

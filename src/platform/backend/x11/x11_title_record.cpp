@@ -53,7 +53,7 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
     entry.ownText.clear();
     entry.written.clear();
     dropRecord(window);
-    XFlush(display_);
+    flush();
     return;
   }
   if (text == current) return;
@@ -68,7 +68,7 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
   putTitleProperty(window, entry, XA_WM_NAME, wmNameFor(text));
   entry.written = text;
   putRecord(window, entry, first || ownChanged);
-  XFlush(display_);
+  flush();
 }
 
 void X11Backend::putRecord(Window window, const ForeignWindow& entry, bool whole) {

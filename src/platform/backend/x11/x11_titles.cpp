@@ -142,7 +142,7 @@ void X11Backend::setTitle(NativeWindow native, const std::string& title) {
     record->title = text;
     writeRawProperty(display_, window, atoms_.netWmName, RawProperty{atoms_.utf8String, 8, text});
     writeRawProperty(display_, window, XA_WM_NAME, wmNameFor(text));
-    XFlush(display_);
+    flush();
     return;
   }
   catchUpEvents();

@@ -14,9 +14,6 @@
 #include "platform/backend/x11/x11_backend.h"
 
 namespace platform {
-namespace {
-
-}  // namespace
 
 std::int64_t monotonicCoarseMs() {
   timespec now{};
@@ -32,19 +29,34 @@ std::int64_t realNowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-void armAt(int timerFd, std::int64_t realMs) {
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(realMs / 1000);
-  spec.it_value.tv_nsec = static_cast<long>(realMs % 1000) * 1'000'000;
-  timerfd_settime(timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
-}
-
-void disarm(int timerFd) {
-  itimerspec spec{};
-  timerfd_settime(timerFd, 0, &spec, nullptr);
+// The zone offset between local and real time is whole seconds; the two clock reads that
+// measure it may straddle a millisecond, which the rounding takes out.
+std::int64_t wholeSeconds(std::int64_t ms) {
+  return (ms >= 0 ? (ms + 500) / 1000 : (ms - 500) / 1000) * 1000;
 }
 
 }  // namespace
+
+// The timer repeats each second from the time it was set to, so the usual wake-up, one
+// second after the last, needs no system call to set it.
+void X11Backend::armTimer(std::int64_t realMs) {
+  if (realMs == timerNextMs_) return;
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(realMs / 1000);
+  spec.it_value.tv_nsec = static_cast<long>(realMs % 1000) * 1'000'000;
+  spec.it_interval.tv_sec = kTimerPeriodMs / 1000;
+  timerNextMs_ =
+      timerfd_settime(timerFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0
+          ? realMs
+          : kTimerUnset;
+}
+
+void X11Backend::disarmTimer() {
+  if (timerNextMs_ == kTimerOff) return;
+  itimerspec spec{};
+  timerfd_settime(timerFd_, 0, &spec, nullptr);
+  timerNextMs_ = kTimerOff;
+}
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
   reportGoneWindows();
@@ -57,7 +69,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   }
   // Sending may read: xcb takes in what arrives while it writes, where poll no longer
   // sees it. So everything goes out first, and then what came in is looked at.
-  XFlush(display_);
+  flush();
   if (eventsWaiting()) {
     dispatchPendingEvents();
     forgetBadWindows();
@@ -66,11 +78,11 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   if (deadlineMs != kNoDeadline) {
     // Local and real time differ by the zone offset of this moment.
     std::int64_t realNow = realNowMs();
-    std::int64_t wakeReal = wakeupForDeadline(deadlineMs) - (nowMs() - realNow);
+    std::int64_t wakeReal = wakeupForDeadline(deadlineMs) - wholeSeconds(nowMs() - realNow);
     if (wakeReal <= realNow) return;
-    armAt(timerFd_, wakeReal);
+    armTimer(wakeReal);
   } else {
-    disarm(timerFd_);
+    disarmTimer();
   }
   // A negative descriptor is skipped. The last one carries other instances' messages;
   // the core takes them itself once the wait is over.
@@ -81,10 +93,17 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   if (poll(fds, 4, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
-    // ECANCELED after a clock change is as good as an expiry: the core re-reads the time.
-    [[maybe_unused]] ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
+    // ECANCELED after a clock change is as good as an expiry: the core re-reads the time,
+    // and the timer is set anew.
+    ssize_t got = ::read(timerFd_, &expirations, sizeof expirations);
+    if (got == static_cast<ssize_t>(sizeof expirations) && timerNextMs_ != kTimerUnset) {
+      timerNextMs_ += static_cast<std::int64_t>(expirations) * kTimerPeriodMs;
+    } else {
+      timerNextMs_ = kTimerUnset;
+    }
   }
   if (fds[2].revents & POLLIN) takeEndSignals();
+  if (fds[3].revents != 0) watchedReady_ = true;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     dispatchPendingEvents();
   } else if (XEventsQueued(display_, QueuedAlready) == 0) {
