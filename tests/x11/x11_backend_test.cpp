@@ -867,6 +867,34 @@ TEST_F(X11BackendTest, WakesAfterTheWholeSecondItWaitsFor) {
   backend_->waitForInput(backend_->nowMs() - 1000);
 }
 
+// The wait's timer repeats each second and is set again only for another time: every
+// sequence of deadlines, with input waking the wait in between, must still end each wait
+// just after its deadline and never leave it sleeping.
+TEST_F(X11BackendTest, EveryDeadlineEndsTheWaitWhateverCameBefore) {
+  auto lateness = [](std::int64_t deadline) {
+    while (backend_->nowMs() < deadline) backend_->waitForInput(deadline);
+    return backend_->nowMs() - deadline;
+  };
+  std::int64_t second = (backend_->nowMs() / 1000 + 1) * 1000;
+  EXPECT_LT(lateness(second), 200);
+  // Another client's change wakes the wait before the next second; the second still comes.
+  run("(sleep 0.3; xdotool set_window --name 'woken' " + std::to_string(xterm_) + ") &");
+  EXPECT_LT(lateness(second + 1000), 200);
+  EXPECT_LT(lateness(second + 1250), 200);  // off the grid
+  EXPECT_LT(lateness(second + 2000), 200);  // and back on it
+  // A wait without a deadline, ended by input, then the grid again.
+  run("(sleep 0.2; xdotool set_window --name 'woken again' " + std::to_string(xterm_) + ") &");
+  std::int64_t before = backend_->nowMs();
+  while (backend_->title(xterm_) != "woken again" && backend_->nowMs() - before < 3000) {
+    backend_->waitForInput(kNoDeadline);
+  }
+  EXPECT_EQ(backend_->title(xterm_), "woken again");
+  second = (backend_->nowMs() / 1000 + 1) * 1000;
+  EXPECT_LT(lateness(second), 200);
+  EXPECT_LT(lateness(second + 1000), 200);
+  backend_->setTitle(xterm_, "notes.txt");
+}
+
 TEST_F(X11BackendTest, LocalTimeFollowsTheZone) {
   time_t now = time(nullptr);
   tm local{};
