@@ -31,8 +31,11 @@ struct Surface {
   void resize(int w, int h, std::uint32_t fill = 0) {
     width = w;
     height = h;
-    pixels.assign(static_cast<std::size_t>(deviceWidth()) * static_cast<std::size_t>(deviceHeight()),
-                  fill);
+    std::size_t count =
+        static_cast<std::size_t>(deviceWidth()) * static_cast<std::size_t>(deviceHeight());
+    // A window made small (the main window turning into its icon) gives its memory back.
+    if (count < pixels.capacity() / 2) std::vector<std::uint32_t>().swap(pixels);
+    pixels.assign(count, fill);
     opaqueTexts.clear();
   }
   int deviceWidth() const { return width * scale; }

@@ -56,6 +56,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
   // The root tells when the active window or the window manager changes.
   XSelectInput(display_, root_, PropertyChangeMask);
   timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+  openedAtMs_ = monotonicCoarseMs();
 }
 
 X11Backend::~X11Backend() {

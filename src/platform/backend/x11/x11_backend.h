@@ -308,6 +308,9 @@ class X11Backend final : public Backend {
   static constexpr std::int64_t kTimerOff = -2;
   static constexpr std::int64_t kTimerPeriodMs = 1000;
   std::int64_t timerNextMs_ = kTimerUnset;
+  // When the backend opened (monotonic), and whether start-up's freed memory was handed back.
+  std::int64_t openedAtMs_ = 0;
+  bool startupTrimmed_ = false;
   // NextRequest at the last flush: requests numbered from it on may still be buffered.
   unsigned long flushedSerial_ = 0;
   // The last time zone check, on the monotonic clock.

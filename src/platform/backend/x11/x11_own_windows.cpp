@@ -19,7 +19,9 @@ namespace {
 constexpr long kMotifNoDecorations[5] = {2, 0, 0, 0, 0};
 
 XImage* createImage(Display* display, Visual* visual, OwnWindow& window) {
-  window.pixels.assign(static_cast<std::size_t>(window.width) * window.height, 0x00FFFFFF);
+  std::size_t count = static_cast<std::size_t>(window.width) * window.height;
+  if (count < window.pixels.capacity() / 2) std::vector<std::uint32_t>().swap(window.pixels);
+  window.pixels.assign(count, 0x00FFFFFF);
   return XCreateImage(display, visual, 24, ZPixmap, 0,
                       reinterpret_cast<char*>(window.pixels.data()), window.width,
                       window.height, 32, window.width * 4);

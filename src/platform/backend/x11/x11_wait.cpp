@@ -3,6 +3,7 @@
 // clock change cancels it (TFD_TIMER_CANCEL_ON_SET) and the core simply asks again,
 // finding the time it is now. SIGTERM, SIGINT and SIGHUP arrive through a signalfd and
 // are acted on here, in the loop.
+#include <malloc.h>
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ std::int64_t realNowMs() {
 
 // The zone offset between local and real time is whole seconds; the two clock reads that
 // measure it may straddle a millisecond, which the rounding takes out.
+constexpr std::int64_t kSettledMs = 2000;
+
 std::int64_t wholeSeconds(std::int64_t ms) {
   return (ms >= 0 ? (ms + 500) / 1000 : (ms - 500) / 1000) * 1000;
 }
@@ -83,6 +86,12 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     armTimer(wakeReal);
   } else {
     disarmTimer();
+  }
+  // What start-up used and freed (font matching, the main window's first size) goes
+  // back to the system once the program has settled into its once-a-second rhythm.
+  if (!startupTrimmed_ && monotonicCoarseMs() - openedAtMs_ >= kSettledMs) {
+    malloc_trim(0);
+    startupTrimmed_ = true;
   }
   // A negative descriptor is skipped. The last one carries other instances' messages;
   // the core takes them itself once the wait is over.
