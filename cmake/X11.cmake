@@ -11,10 +11,3 @@ file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../src/des
 add_executable(horlogix ${CMAKE_CURRENT_LIST_DIR}/../src/main.cpp ${DESKTOP_SOURCES})
 target_compile_definitions(horlogix PRIVATE HORLOGIX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(horlogix PRIVATE horlogix_program horlogix_x11)
-# The C++ runtime is linked into the program itself: it is the one library no other
-# desktop program shares with us, so a private copy of just the parts we use costs less
-# memory and start-up than mapping and relocating all of libstdc++. Sanitizer builds keep
-# the shared one, which the sanitizers' runtime expects.
-if(NOT HORLOGIX_SANITIZE)
-  target_link_options(horlogix PRIVATE -static-libstdc++ -static-libgcc)
-endif()
