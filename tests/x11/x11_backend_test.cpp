@@ -7,6 +7,8 @@
 #include "platform/backend/x11/x11_backend.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -893,6 +895,30 @@ TEST_F(X11BackendTest, EveryDeadlineEndsTheWaitWhateverCameBefore) {
   EXPECT_LT(lateness(second), 200);
   EXPECT_LT(lateness(second + 1000), 200);
   backend_->setTitle(xterm_, "notes.txt");
+}
+
+// Our windows' WM_NAME is what Xlib's own conversion makes of the title, whether the
+// text takes the short road (Latin-1) or Xlib's converters.
+TEST_F(X11BackendTest, OwnWindowsOldStyleNameIsXlibsConversion) {
+  NativeWindow window = backend_->createWindow(WindowKind::Icon, 8, 8);
+  for (const char* title : {"10:00", "caf\xc3\xa9 \xc3\xa9 \xc2\xa0\xc3\xbf", "a\tb", "",
+                            "\xe2\x82\xac 5", "\xe6\x97\xa5\xe6\x9c\xac", "x\xc2\x85y", "x\x7fy\x01"}) {
+    SCOPED_TRACE(title);
+    backend_->setTitle(window, title);
+    XTextProperty written{};
+    ASSERT_NE(XGetTextProperty(backend_->display(), static_cast<Window>(window), &written, XA_WM_NAME), 0);
+    char* list[] = {const_cast<char*>(title)};
+    XTextProperty expected{};
+    int unconverted = Xutf8TextListToTextProperty(backend_->display(), list, 1, XStdICCTextStyle, &expected);
+    if (unconverted == Success) {
+      EXPECT_EQ(written.encoding, expected.encoding);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(written.value), written.nitems),
+                std::string(reinterpret_cast<char*>(expected.value), expected.nitems));
+    }
+    if (written.value != nullptr) XFree(written.value);
+    if (expected.value != nullptr) XFree(expected.value);
+  }
+  backend_->destroyWindow(window);
 }
 
 TEST_F(X11BackendTest, LocalTimeFollowsTheZone) {

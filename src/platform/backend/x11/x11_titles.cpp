@@ -46,6 +46,27 @@ std::string latin1ToUtf8(std::string_view text) {
   return out;
 }
 
+// The text as ISO 8859-1 when every character is in it: then WM_NAME is the STRING
+// Xlib's own conversion would make, written without loading Xlib's locale converters,
+// which cost a millisecond and their tables at start.
+bool asLatin1String(std::string_view utf8, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out->push_back(static_cast<char>(lead));
+      i += 1;
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      out->push_back(static_cast<char>(((lead & 0x1F) << 6) | (utf8[i + 1] & 0x3F)));
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string sanitizeTitle(std::string_view bytes, std::size_t maxBytes) {
@@ -117,6 +138,7 @@ void X11Backend::readTitle(NativeWindow native, std::string& out) {
 }
 
 RawProperty X11Backend::wmNameFor(const std::string& text) {
+  if (std::string latin1; asLatin1String(text, &latin1)) return RawProperty{XA_STRING, 8, latin1};
   std::string copy = text;
   char* list[] = {copy.data()};
   XTextProperty property{};
