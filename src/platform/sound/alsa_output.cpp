@@ -3,14 +3,12 @@
 // resample to whatever the device takes, write every frame, then drain so the call
 // returns when the sound has been played.
 //
-// ALSA reports its errors on stderr by default; the program writes no log, so an empty
-// handler is installed once, before the first ALSA call.
-#include <alsa/asoundlib.h>
-
+// libasound is opened on the first play (and silenced there, see alsa_library.h);
+// without it nothing can be played and the caller rings the bell.
 #include <cerrno>
 #include <memory>
-#include <mutex>
 
+#include "platform/sound/alsa_library.h"
 #include "platform/sound/audio_output.h"
 
 namespace platform {
@@ -20,31 +18,29 @@ constexpr unsigned kLatencyUs = 100000;
 // Consecutive failed recoveries before giving up, so a broken device cannot spin us.
 constexpr int kMaxRecoveries = 8;
 
-void discardAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void silenceAlsaOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(discardAlsaError); });
-}
-
 struct PcmCloser {
-  void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+  const AlsaLibrary* alsa;
+  void operator()(snd_pcm_t* pcm) const { alsa->pcm_close(pcm); }
 };
 
 }  // namespace
 
 bool playOnDefaultDevice(const PcmSound& sound) {
   if (sound.channels <= 0 || sound.rate <= 0 || sound.frames() == 0) return false;
-  silenceAlsaOnce();
+  const AlsaLibrary* alsa = alsaLibrary();
+  if (alsa == nullptr) return false;
 
   snd_pcm_t* raw = nullptr;
-  if (snd_pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
-  std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw);
-  if (snd_pcm_nonblock(pcm.get(), 0) < 0) return false;
+  if (alsa->pcm_open(&raw, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    return false;
+  }
+  std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw, PcmCloser{alsa});
+  if (alsa->pcm_nonblock(pcm.get(), 0) < 0) return false;
   // Samples are host-order int16, little-endian on every machine we build for.
-  if (snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
-                         static_cast<unsigned>(sound.channels), static_cast<unsigned>(sound.rate),
-                         1 /* allow resampling */, kLatencyUs) < 0) {
+  if (alsa->pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                           static_cast<unsigned>(sound.channels),
+                           static_cast<unsigned>(sound.rate), 1 /* allow resampling */,
+                           kLatencyUs) < 0) {
     return false;
   }
 
@@ -52,7 +48,7 @@ bool playOnDefaultDevice(const PcmSound& sound) {
   auto left = static_cast<snd_pcm_uframes_t>(sound.frames());
   int recoveries = 0;
   while (left > 0) {
-    const snd_pcm_sframes_t written = snd_pcm_writei(pcm.get(), next, left);
+    const snd_pcm_sframes_t written = alsa->pcm_writei(pcm.get(), next, left);
     if (written >= 0) {
       next += static_cast<std::size_t>(written) * static_cast<std::size_t>(sound.channels);
       left -= static_cast<snd_pcm_uframes_t>(written);
@@ -60,17 +56,17 @@ bool playOnDefaultDevice(const PcmSound& sound) {
       continue;
     }
     if (written == -EAGAIN) {
-      if (snd_pcm_wait(pcm.get(), 100) < 0) return false;
+      if (alsa->pcm_wait(pcm.get(), 100) < 0) return false;
       continue;
     }
     // An underrun (-EPIPE) or a suspend (-ESTRPIPE) is recovered quietly and the write
     // retried; anything else ends the play.
     if (++recoveries > kMaxRecoveries ||
-        snd_pcm_recover(pcm.get(), static_cast<int>(written), 1 /* silent */) < 0) {
+        alsa->pcm_recover(pcm.get(), static_cast<int>(written), 1 /* silent */) < 0) {
       return false;
     }
   }
-  return snd_pcm_drain(pcm.get()) >= 0;
+  return alsa->pcm_drain(pcm.get()) >= 0;
 }
 
 }  // namespace platform

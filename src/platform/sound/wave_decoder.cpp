@@ -1,10 +1,12 @@
-// Decoding with libsndfile. A memory image is read through libsndfile's virtual I/O over
-// a bounded view, so no reader can step outside the bytes it was given; a file is opened
-// by descriptor after checking it is a regular file (a FIFO or a device would block or
-// never end). Whatever the container says, decoding stays within sane limits: channel
-// count, sample rate and a fixed memory budget; a channel count or rate beyond them, or
-// anything libsndfile refuses, is "cannot decode" (nullopt), never a crash, and never a
-// word on stderr.
+// Decoding with libsndfile, which is opened on the first decode; without it every sound
+// is "cannot decode", as an unplayable file is. A memory image is read through
+// libsndfile's virtual I/O over a bounded view, so no reader can step outside the bytes
+// it was given; a file is opened by descriptor after checking it is a regular file (a
+// FIFO or a device would block or never end). Whatever the container says, decoding
+// stays within sane limits: channel count, sample rate and a fixed memory budget; a
+// channel count or rate beyond them, or anything libsndfile refuses, is "cannot decode"
+// (nullopt), never a crash, and never a word on stderr beyond the one line that says
+// libsndfile is missing.
 //
 // Only the first ten seconds of a sound are decoded, and so played. Playback holds the
 // program's one thread, and a chime plays up to twelve times: a ten-minute file at noon
@@ -13,7 +15,6 @@
 #include "platform/sound/wave_decoder.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/sound/quiet_stderr.h"
+#include "platform/sound/sndfile_library.h"
 
 namespace platform {
 namespace {
@@ -76,7 +78,8 @@ sf_count_t viewWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t viewTell(void* user) { return static_cast<MemoryView*>(user)->position; }
 
 struct SndfileCloser {
-  void operator()(SNDFILE* file) const { sf_close(file); }
+  const SndfileLibrary* sndfile;
+  void operator()(SNDFILE* file) const { sndfile->close(file); }
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
@@ -89,8 +92,9 @@ std::int16_t toInt16(float value) {
 
 // Reads the frames of the first kMaxSeconds as 16-bit samples, or nullopt when the
 // stream is out of bounds or holds nothing.
-std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
-  SndfileHandle file(raw);
+std::optional<PcmSound> readAll(const SndfileLibrary& sndfile, SNDFILE* raw,
+                                const SF_INFO& info) {
+  SndfileHandle file(raw, SndfileCloser{&sndfile});
   if (file == nullptr) return std::nullopt;
   if (info.channels < 1 || info.channels > kMaxChannels) return std::nullopt;
   if (info.samplerate < kMinRate || info.samplerate > kMaxRate) return std::nullopt;
@@ -114,7 +118,8 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
   sf_count_t total = 0;
   while (total < maxFrames) {
     const sf_count_t want = std::min(kChunkFrames, maxFrames - total);
-    const sf_count_t got = std::max<sf_count_t>(sf_readf_float(file.get(), chunk.data(), want), 0);
+    const sf_count_t got =
+        std::max<sf_count_t>(sndfile.readf_float(file.get(), chunk.data(), want), 0);
     const std::size_t values = static_cast<std::size_t>(got) * channels;
     for (std::size_t i = 0; i < values; ++i) sound.samples.push_back(toInt16(chunk[i]));
     total += got;
@@ -129,16 +134,20 @@ std::optional<PcmSound> readAll(SNDFILE* raw, const SF_INFO& info) {
 
 std::optional<PcmSound> decodeSoundImage(const void* data, std::size_t size) {
   if (data == nullptr || size == 0) return std::nullopt;
+  const SndfileLibrary* sndfile = sndfileLibrary();
+  if (sndfile == nullptr) return std::nullopt;
   MemoryView view{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
   SF_VIRTUAL_IO io{viewLength, viewSeek, viewRead, viewWrite, viewTell};
   SF_INFO info{};
   QuietStderr quiet;
-  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &view);
-  return readAll(file, info);
+  SNDFILE* file = sndfile->open_virtual(&io, SFM_READ, &info, &view);
+  return readAll(*sndfile, file, info);
 }
 
 std::optional<PcmSound> decodeSoundFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
+  const SndfileLibrary* sndfile = sndfileLibrary();
+  if (sndfile == nullptr) return std::nullopt;
   // Non-blocking open, so that a FIFO without a writer cannot hold us before the check.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -151,7 +160,7 @@ std::optional<PcmSound> decodeSoundFile(const std::string& path) {
   // the decoder is done with it, whether the open succeeded or not.
   SF_INFO info{};
   QuietStderr quiet;
-  auto sound = readAll(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info);
+  auto sound = readAll(*sndfile, sndfile->open_fd(fd, SFM_READ, &info, SF_FALSE), info);
   ::close(fd);
   return sound;
 }
