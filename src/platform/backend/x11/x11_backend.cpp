@@ -104,13 +104,8 @@ std::int64_t X11Backend::timerDueAfterClockWentBack(std::int64_t dueMs, std::int
 }
 
 std::int64_t X11Backend::nowMs() {
-  // The zone is looked up again at most twice a second (a stat of the zone file), so a
-  // new zone file or TZ takes effect within a second.
-  std::int64_t monotonicMs = monotonicCoarseMs();
-  if (monotonicMs - zoneCheckedMs_ >= 500) {
-    tzset();
-    zoneCheckedMs_ = monotonicMs;
-  }
+  // A new zone file or TZ takes effect at the next reading of the time.
+  if (zoneWatch_.mustLookUp(monotonicCoarseMs())) tzset();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};

@@ -38,6 +38,7 @@
 #include "platform/backend/wall_clock_timer.h"
 #include "platform/backend/x11/x11_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
 
 namespace platform {
@@ -313,8 +314,8 @@ class X11Backend final : public Backend {
   bool startupTrimmed_ = false;
   // NextRequest at the last flush: requests numbered from it on may still be buffered.
   unsigned long flushedSerial_ = 0;
-  // The last time zone check, on the monotonic clock.
-  std::int64_t zoneCheckedMs_ = -1'000'000;
+  // Says when the time zone must be looked up again.
+  ZoneWatch zoneWatch_;
 };
 
 // How long after the loop took in the events an answer may rest on them alone.

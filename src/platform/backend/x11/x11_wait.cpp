@@ -93,13 +93,14 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
     malloc_trim(0);
     startupTrimmed_ = true;
   }
-  // A negative descriptor is skipped. The last one carries other instances' messages;
-  // the core takes them itself once the wait is over.
-  pollfd fds[4] = {{ConnectionNumber(display_), POLLIN, 0},
+  // A negative descriptor is skipped. The fourth carries other instances' messages, which
+  // the core takes itself once the wait is over; the last tells of a new time zone.
+  pollfd fds[5] = {{ConnectionNumber(display_), POLLIN, 0},
                    {timerFd_, POLLIN, 0},
                    {signalFd_, POLLIN, 0},
-                   {watchedFd_, POLLIN, 0}};
-  if (poll(fds, 4, timeoutMs) < 0) return;  // EINTR: the caller asks again
+                   {watchedFd_, POLLIN, 0},
+                   {zoneWatch_.descriptor(), POLLIN, 0}};
+  if (poll(fds, 5, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time,
@@ -113,6 +114,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   }
   if (fds[2].revents & POLLIN) takeEndSignals();
   if (fds[3].revents != 0) watchedReady_ = true;
+  if (fds[4].revents & POLLIN) zoneWatch_.takeEvents();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     dispatchPendingEvents();
   } else if (XEventsQueued(display_, QueuedAlready) == 0) {

@@ -1,0 +1,139 @@
+#include "platform/kernel/zone_watch.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+long offsetSeconds() {
+  std::time_t now = std::time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  return local.tm_gmtoff;
+}
+
+// Waits up to a second for the watch to report something, and takes it in.
+bool reported(ZoneWatch& watch) {
+  pollfd fd{watch.descriptor(), POLLIN, 0};
+  if (poll(&fd, 1, 1000) != 1) return false;
+  watch.takeEvents();
+  return true;
+}
+
+class ZoneWatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    hadTz_ = tz != nullptr;
+    if (hadTz_) savedTz_ = tz;
+    char pattern[] = "/tmp/zone-watch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    utc_ = contents("/usr/share/zoneinfo/UTC");
+    tokyo_ = contents("/usr/share/zoneinfo/Asia/Tokyo");
+    ASSERT_FALSE(utc_.empty());
+    ASSERT_FALSE(tokyo_.empty());
+    writeFile(dir_ / "utc", utc_);
+    writeFile(dir_ / "tokyo", tokyo_);
+    fs::create_symlink(dir_ / "utc", dir_ / "localtime");
+    unsetenv("TZ");
+  }
+  void TearDown() override {
+    if (hadTz_) setenv("TZ", savedTz_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    fs::remove_all(dir_);
+  }
+  // Whether the watch asks for a lookup now, and only once.
+  static bool asksOnce(ZoneWatch& watch) {
+    bool asks = watch.mustLookUp(0);
+    tzset();
+    EXPECT_FALSE(watch.mustLookUp(0)) << "asked again with nothing new";
+    return asks;
+  }
+
+  fs::path dir_;
+  std::string utc_;
+  std::string tokyo_;
+  bool hadTz_ = false;
+  std::string savedTz_;
+};
+
+// The watched file stands for /etc/localtime, which glibc reads while TZ is unset.
+TEST_F(ZoneWatchTest, EveryWayTheZoneFileChangesIsReportedAndNothingElse) {
+  ZoneWatch watch(dir_ / "localtime");
+  ASSERT_GE(watch.descriptor(), 0) << "inotify is not available here";
+  EXPECT_TRUE(asksOnce(watch));  // the first reading of the time looks the zone up
+
+  // Other files beside the link come and go: nothing to look up.
+  writeFile(dir_ / "notes.txt", "x");
+  fs::remove(dir_ / "notes.txt");
+  if (reported(watch)) {
+    EXPECT_FALSE(asksOnce(watch));
+  }
+
+  // The link is pointed elsewhere, as timedatectl does: a new link renamed over it.
+  fs::create_symlink(dir_ / "tokyo", dir_ / "localtime.new");
+  fs::rename(dir_ / "localtime.new", dir_ / "localtime");
+  ASSERT_TRUE(reported(watch));
+  EXPECT_TRUE(asksOnce(watch));
+
+  // The file it now leads to is written over in place...
+  writeFile(dir_ / "tokyo", utc_);
+  ASSERT_TRUE(reported(watch));
+  EXPECT_TRUE(asksOnce(watch));
+
+  // ...or replaced by a new file renamed onto its name, as a tzdata upgrade does.
+  writeFile(dir_ / "tokyo.new", tokyo_);
+  fs::rename(dir_ / "tokyo.new", dir_ / "tokyo");
+  ASSERT_TRUE(reported(watch));
+  EXPECT_TRUE(asksOnce(watch));
+
+  // The file it used to lead to changes: no longer the zone, nothing to look up.
+  writeFile(dir_ / "utc", tokyo_);
+  if (reported(watch)) {
+    EXPECT_FALSE(asksOnce(watch));
+  }
+}
+
+// With TZ set glibc reads its zone again only for a new value: each new value is looked
+// up once, at once, with no event needed, and takes effect.
+TEST_F(ZoneWatchTest, ANewTzIsLookedUpOnce) {
+  ZoneWatch watch(dir_ / "localtime");
+  setenv("TZ", "UTC0", 1);
+  EXPECT_TRUE(asksOnce(watch));
+  EXPECT_EQ(offsetSeconds(), 0);
+  setenv("TZ", "EAST-3", 1);
+  EXPECT_TRUE(asksOnce(watch));
+  EXPECT_EQ(offsetSeconds(), 3 * 3600);
+  unsetenv("TZ");
+  EXPECT_TRUE(asksOnce(watch));
+}
+
+}  // namespace
+}  // namespace platform
