@@ -28,7 +28,8 @@ install(FILES ${HORLOGIX_DIST}/horlogix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ma
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The package's dependencies come from the libraries the program actually links
-# (dpkg-shlibdeps), not from a hand-kept list.
+# (dpkg-shlibdeps), not from a hand-kept list; only the libraries it opens at run time,
+# which shlibdeps cannot see, are named here (fontconfig: the version of its shlibs).
 set(CPACK_PACKAGE_NAME horlogix)
 set(CPACK_PACKAGE_VENDOR "Horlogix")
 set(CPACK_PACKAGE_CONTACT "Horlogix developers <horlogix@localhost>")
@@ -41,5 +42,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfontconfig1 (>= 2.13)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 include(CPack)
