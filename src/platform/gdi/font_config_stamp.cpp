@@ -67,7 +67,7 @@ std::vector<std::string> fontConfigStamp(const std::vector<std::string>& places)
   for (const std::string& place : places) {
     struct stat status {};
     if (stat(place.c_str(), &status) != 0) {
-      stamp.push_back(place + "=missing");
+      stamp.push_back("missing");
     } else {
       long long nanoseconds = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
                               status.st_mtim.tv_nsec;

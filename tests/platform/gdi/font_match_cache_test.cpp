@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/font_config_stamp.h"
 #include "platform/gdi/font_match.h"
 #include "platform/gdi/font_match_cache.h"
 #include "platform/gdi/fontconfig_library.h"
@@ -151,6 +152,19 @@ TEST_F(FontMatchCacheTest, AChangedConfigurationOrFontFileIsAMiss) {
   }
 }
 
+// A hit is only ever a regular file: FreeType would block on a FIFO put in a font's place.
+TEST_F(FontMatchCacheTest, AHitIsARegularFile) {
+  const std::string fontFile = dir_.file("empty.ttf");
+  writeFile(fontFile, "");
+  setMtime(fontFile, 1600000000);
+  open().store(kArial, FontMatch{fontFile, 0, "Empty"});
+  ASSERT_TRUE(open().find(kArial).has_value());
+  unlink(fontFile.c_str());
+  ASSERT_EQ(mkfifo(fontFile.c_str(), 0600), 0);
+  setMtime(fontFile, 1600000000);  // the same size (0) and mtime as the file it replaced
+  EXPECT_FALSE(open().find(kArial).has_value());
+}
+
 TEST_F(FontMatchCacheTest, NamesWithAnyByteRoundTrip) {
   const FontMatch real = fontconfigAnswer(kArial);
   const FontMatchKey odd{"tab\there\nnew line\\x41 \\t \x01\x7f end\\", 400, false};
@@ -185,8 +199,7 @@ TEST_F(FontMatchCacheTest, ADamagedCacheFileIsIgnoredAndReplaced) {
   oversized += firstEntry;
   std::string binary = good;
   binary[header.size() + 2] = '\0';
-  std::string longerFirstField = firstEntry;
-  longerFirstField.insert(firstEntry.find('\t'), "\tx");
+  const std::string withAFieldMore = firstEntry.substr(0, firstEntry.size() - 1) + "\t1\n";
 
   struct Damage {
     const char* what;
@@ -198,7 +211,7 @@ TEST_F(FontMatchCacheTest, ADamagedCacheFileIsIgnoredAndReplaced) {
       {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
       {"oversized", oversized},
       {"another format", "horlogix-font-matches/2" + good.substr(good.find('\t'))},
-      {"a field too many", header + longerFirstField},
+      {"a field too many", header + withAFieldMore},
       {"an unknown escape", header + "\\q" + firstEntry},
       {"a cut escape", header + "ARIAL\\" + firstEntry.substr(firstEntry.find('\t'))},
       {"a weight out of range", header + "ARIAL\t1001" + firstEntry.substr(firstEntry.find('\t', 6))},
@@ -290,6 +303,23 @@ TEST(FontMatchCacheFile, FollowsTheXdgCacheDirectory) {
     EXPECT_EQ(FontMatchCache::defaultFile(), c.expected)
         << (c.home ? c.home : "(unset)") << " " << (c.cacheHome ? c.cacheHome : "(unset)");
   }
+}
+
+// Each start of the program (and each test) may get a fresh settings directory: with no
+// fontconfig folder in it, where it is does not change the configuration, nor the stamp.
+TEST(FontConfigStamp, AMissingPlaceIsTheSameWhereverItWouldBe) {
+  profile_test::TempDirectory dir;
+  std::filesystem::create_directories(dir.file("two/fontconfig"));
+  std::vector<std::vector<std::string>> stamps;
+  for (const char* config : {"one", "three", "two"}) {
+    profile_test::EnvironmentGuard guard("XDG_CONFIG_HOME", dir.file(config).c_str());
+    stamps.push_back(platform::fontConfigStamp(platform::fontConfigPlaces()));
+  }
+  EXPECT_EQ(stamps[0], stamps[1]);
+  EXPECT_NE(stamps[0], stamps[2]);  // a user configuration folder appeared
+  const std::string present = dir.file("two/fontconfig=");
+  EXPECT_TRUE(std::any_of(stamps[2].begin(), stamps[2].end(),
+                          [&](const std::string& field) { return field.starts_with(present); }));
 }
 
 TEST(FontconfigLibrary, AMissingLibraryIsNotUsableAndMatchesNothing) {
