@@ -111,14 +111,15 @@ bool regularFileStatus(const std::string& path, long long* size, long long* mtim
   return true;
 }
 
-// The whole file when it is a regular file of at most `limit` bytes; nullopt otherwise.
-// O_NONBLOCK: a FIFO planted in its place must not hang the start.
+// The whole file when it is a regular file of ours of at most `limit` bytes; nullopt
+// otherwise. O_NONBLOCK: a FIFO planted in its place must not hang the start. Ours: in a
+// cache directory others can write to, a file of theirs could name any font to open.
 std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> text;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
       static_cast<unsigned long long>(status.st_size) <= limit) {
     std::string buffer(limit + 1, '\0');
     std::size_t used = 0;

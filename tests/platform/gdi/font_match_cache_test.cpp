@@ -272,9 +272,9 @@ TEST_F(FontMatchCacheTest, AnUnwritableCacheStillMatches) {
   EXPECT_EQ(matched, real);
 }
 
-// Something other than a file in the cache's place is not read (a FIFO would block the
-// start) and is replaced by the next store.
-TEST_F(FontMatchCacheTest, AFifoInPlaceOfTheFileIsNotRead) {
+// Something other than a file of ours in the cache's place is not read (a FIFO would
+// block the start; another user's file could name any font) and the next store replaces it.
+TEST_F(FontMatchCacheTest, OnlyAFileOfOursIsRead) {
   std::filesystem::create_directories(dir_.file("cache/horlogix"));
   ASSERT_EQ(mkfifo(cacheFile_.c_str(), 0600), 0);
   FontMatchCache cache = open();
@@ -284,6 +284,11 @@ TEST_F(FontMatchCacheTest, AFifoInPlaceOfTheFileIsNotRead) {
   std::optional<FontMatch> hit = open().find(kArial);
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(*hit, matched);
+
+  // Only a privileged test run can give the file away.
+  if (chown(cacheFile_.c_str(), 65534, 65534) == 0) {
+    EXPECT_FALSE(open().find(kArial).has_value());
+  }
 }
 
 TEST(FontMatchCacheFile, FollowsTheXdgCacheDirectory) {
