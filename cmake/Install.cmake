@@ -28,9 +28,10 @@ install(FILES ${HORLOGIX_DIST}/horlogix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ma
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The package's dependencies come from the libraries the program actually links
-# (dpkg-shlibdeps), not from a hand-kept list; but libsndfile and libasound are opened
-# at run time (src/platform/sound/*_library.cpp), which dpkg-shlibdeps cannot see, so
-# they are named here, with the versions their symbols files give for what we call.
+# (dpkg-shlibdeps), not from a hand-kept list; only the libraries it opens at run time
+# (fontconfig on a font match cache miss, libsndfile and libasound on the first sound),
+# which dpkg-shlibdeps cannot see, are named here, with the versions their symbols or
+# shlibs files give for what we call.
 set(CPACK_PACKAGE_NAME horlogix)
 set(CPACK_PACKAGE_VENDOR "Horlogix")
 set(CPACK_PACKAGE_CONTACT "Horlogix developers <horlogix@localhost>")
@@ -43,6 +44,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1 (>= 1.0.20), libasound2 (>= 1.0.16)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libfontconfig1 (>= 2.13), libsndfile1 (>= 1.0.20), libasound2 (>= 1.0.16)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 include(CPack)

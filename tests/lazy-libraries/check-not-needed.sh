@@ -1,23 +1,25 @@
 #!/bin/sh
 # The program must not load libsndfile or libasound at start (nor, through libsndfile,
-# its codec libraries): they are opened when a sound is first decoded or played. Fails
+# its codec libraries): they are opened when a sound is first decoded or played; nor
+# fontconfig, opened only when a font is not in the match cache. Fails
 # when the program lists one of them as NEEDED, or loads one through another library.
 #   check-not-needed.sh PROGRAM
 program=$1
-lazy='libsndfile|libasound'
+lazy='libsndfile|libasound|libfontconfig'
 needed=$(readelf -d "$program" 2>&1) || { echo "FAIL: readelf -d $program: $needed"; exit 1; }
 # Without libc among them the listing was not read right, and the check would prove nothing.
 echo "$needed" | grep -q 'NEEDED.*\[libc\.so' ||
   { echo "FAIL: no NEEDED entries read from $program:"; echo "$needed"; exit 1; }
 failures=0
 if echo "$needed" | grep -E "NEEDED.*\[($lazy)\."; then
-  echo "FAIL: $program links the sound libraries above; they must be opened on first use"
-  echo "      (src/platform/sound/*_library.cpp), not linked into horlogix_platform"
+  echo "FAIL: $program links the libraries above; they must be opened on first use"
+  echo "      (src/platform/sound/*_library.cpp, src/platform/gdi/fontconfig_library.cpp),"
+  echo "      not linked into horlogix_platform"
   failures=1
 fi
 if [ "$failures" -eq 0 ] && ldd "$program" | grep -E "^[[:space:]]*($lazy)\."; then
-  echo "FAIL: $program loads the sound libraries above at start, through another library"
+  echo "FAIL: $program loads the libraries above at start, through another library"
   failures=1
 fi
-[ "$failures" -eq 0 ] && echo "$program starts without libsndfile and libasound"
+[ "$failures" -eq 0 ] && echo "$program starts without libsndfile, libasound and libfontconfig"
 [ "$failures" -eq 0 ]

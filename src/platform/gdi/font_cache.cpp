@@ -1,13 +1,13 @@
-// fontconfig chooses the file, FreeType renders it. Realized fonts live in one
-// process-wide list that is never trimmed: the program asks for very few distinct fonts
-// (the icon's 11-pixel face, the system font), so the list stays tiny.
+// fontconfig chooses the file (asked only when the match cache has no valid answer),
+// FreeType renders it. Realized fonts live in one process-wide list that is never
+// trimmed: the program asks for very few distinct fonts (the icon's 11-pixel face, the
+// system font), so the list stays tiny.
 //
 // Sizes follow the classic font mapper: a positive height is the character cell, so the
 // em is height * unitsPerEm / (winAscent + winDescent), rounded to whole pixels, and the
 // cell keeps exactly the requested height. A negative height is the em itself.
 #include "platform/gdi/font_cache.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -19,6 +19,10 @@
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/gdi/font_config_stamp.h"
+#include "platform/gdi/font_match.h"
+#include "platform/gdi/font_match_cache.h"
 
 namespace platform {
 namespace {
@@ -51,40 +55,18 @@ bool sameRequest(const FontRequest& a, const FontRequest& b) {
          strcasecmp(a.face, b.face) == 0;
 }
 
-struct MatchedFile {
-  std::string file;
-  int index = 0;
-  std::string family;
-};
+// The match cache of this user, read at the first font realized.
+FontMatchCache& userMatchCache() {
+  static FontMatchCache cache(FontMatchCache::defaultFile(), fontConfigPlaces());
+  return cache;
+}
 
-bool matchFile(const FontRequest& request, MatchedFile* out) {
-  if (FcInit() == FcFalse) return false;
-  FcPattern* pattern = FcPatternCreate();
-  if (pattern == nullptr) return false;
-  const char* family = request.face[0] != '\0' ? request.face : "sans-serif";
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  int weight = request.weight <= 0 ? 400 : std::clamp(request.weight, 1, 1000);
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) return false;
-  FcChar8* file = nullptr;
-  FcChar8* matchedFamily = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
-  if (found) {
-    out->file = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &out->index) != FcResultMatch) out->index = 0;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
-      out->family = reinterpret_cast<const char*>(matchedFamily);
-    }
-  }
-  FcPatternDestroy(match);
-  return found;
+bool matchFile(const FontRequest& request, FontMatch* out) {
+  FontMatchKey key;
+  key.family = request.face[0] != '\0' ? request.face : "sans-serif";
+  key.weight = request.weight <= 0 ? 400 : std::clamp(request.weight, 1, 1000);
+  key.italic = request.italic;
+  return matchFont(key, &userMatchCache(), out);
 }
 
 int roundedRatio(long numerator, long denominator) {
@@ -177,7 +159,7 @@ const RealizedFont& RealizedFont::atScale(int scale) const {
 namespace {
 
 std::unique_ptr<RealizedFont> openFont(FT_Library library, const FontRequest& request) {
-  MatchedFile matched;
+  FontMatch matched;
   if (library == nullptr || !matchFile(request, &matched)) return nullptr;
   auto impl = std::make_unique<RealizedFont::Impl>();
   impl->request = request;
@@ -222,14 +204,9 @@ struct CachedFont {
 };
 
 // The library is declared first so that it outlives the faces opened with it.
-// fontconfig's own state is released last, at exit, so leak checkers see a clean heap.
 struct FontCache {
   FreeTypeLibrary library;
   std::vector<CachedFont> fonts;
-  ~FontCache() {
-    fonts.clear();
-    FcFini();
-  }
 };
 
 FontCache& fontCache() {

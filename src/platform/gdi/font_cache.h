@@ -1,8 +1,8 @@
 // Fonts as the drawing layer renders them. A request (face name, height, weight, italic)
-// is matched once through fontconfig, opened once with FreeType at the pixel size the
-// height asks for, and kept for the life of the process together with every glyph it has
-// rendered. Font handles only point into this cache, so creating the same font at every
-// tick costs a short lookup and no allocation.
+// is matched to a file once (by the match cache, else fontconfig), opened once with
+// FreeType at the pixel size the height asks for, and kept for the life of the process
+// together with every glyph it has rendered. Font handles only point into this cache,
+// so creating the same font at every tick costs a short lookup and no allocation.
 //
 // Glyphs are rendered monochrome and hinted (no anti-aliasing): each pixel is either ink
 // or not, as the small TrueType text of the original desktop was drawn.
