@@ -18,6 +18,7 @@
 #include "platform/sound/recording_backend.h"
 #include "platform/sound/wave_decoder.h"
 #include "resources/sounds.h"
+#include "stderr_capture.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ platform::PcmSound stereoSweep() {
 std::vector<char> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Everything written to stderr while `action` runs.
-template <typename Action>
-std::string stderrOf(Action action) {
-  std::fflush(stderr);
-  FILE* capture = std::tmpfile();
-  const int saved = dup(STDERR_FILENO);
-  dup2(fileno(capture), STDERR_FILENO);
-  action();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string text;
-  std::rewind(capture);
-  for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(capture);
-  return text;
 }
 
 TEST(FileDevice, WritesExactlyTheDecodedSamples) {

@@ -17,26 +17,9 @@
 #include "platform/sound/wave_decoder.h"
 #include "platform/win16.h"
 #include "resources/sounds.h"
+#include "stderr_capture.h"
 
 namespace {
-
-// Everything written to stderr while `action` runs.
-template <typename Action>
-std::string stderrOf(Action action) {
-  std::fflush(stderr);
-  FILE* capture = std::tmpfile();
-  const int saved = dup(STDERR_FILENO);
-  dup2(fileno(capture), STDERR_FILENO);
-  action();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string text;
-  std::rewind(capture);
-  for (int c; (c = std::fgetc(capture)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(capture);
-  return text;
-}
 
 int countOf(const std::string& text, const std::string& part) {
   int n = 0;
