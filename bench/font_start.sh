@@ -30,29 +30,9 @@ if [ ! -x "$launcher" ] || [ "$source" -nt "$launcher" ]; then
   g++ -O2 -Wall -Wextra -o "$launcher" "$source" -lX11
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset WAYLAND_DISPLAY
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+. "$top/bench/private_desktop.sh"
+start_private_desktop
 
-alive() { [ -e /proc/"$1" ] && ! grep -q '^State:.*Z' /proc/"$1"/status 2>/dev/null; }
-stop() {
-  kill "$1" 2>/dev/null || true
-  for _ in $(seq 100); do alive "$1" || return 0; sleep 0.05; done
-  kill -9 "$1" 2>/dev/null || true
-}
 median() { sort -n | awk '{ a[NR] = $1 } END { print NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 # One start: prints "MILLISECONDS PSS_KB MAPPED", MAPPED naming fontconfig/expat if mapped.

@@ -36,25 +36,11 @@ for tool in launch_until_mapped floor_clock; do
   if [ ! -x "$bin" ] || [ "$src" -nt "$bin" ]; then g++ -O2 -Wall -Wextra -o "$bin" "$src" -lX11; fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/bench/private_desktop.sh"
 
 mkdir -m 700 "$work/runtime" "$work/config"
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-unset WAYLAND_DISPLAY
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-xserver=$!; pids+=("$xserver")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!; pids+=("$wm")
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+start_private_desktop
 read -r terminal _ < <("$out/launch-until-mapped" XTerm 10 xterm -T notes.txt -e sleep 1000000)
 pids+=("$terminal")
 terminal_window=$(xdotool search --sync --class XTerm | head -1)
@@ -87,12 +73,6 @@ cpu_ns() {  # all threads of a process, on-CPU nanoseconds
 }
 switches() {
   awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }' /proc/"$1"/task/*/status 2>/dev/null
-}
-alive() { [ -e /proc/"$1" ] && ! grep -q '^State:.*Z' /proc/"$1"/status 2>/dev/null; }
-stop() {
-  kill "$1" 2>/dev/null || true
-  for _ in $(seq 100); do alive "$1" || return 0; sleep 0.05; done
-  kill -9 "$1" 2>/dev/null || true
 }
 now_ns() { date +%s%N; }
 

@@ -23,24 +23,11 @@ command -v farm-bench >/dev/null || { echo "farm-bench is not on PATH" >&2; exit
 BUILD_DIR="$build_dir" "$top/tools/build.sh" horlogix >/dev/null
 program=$build_dir/horlogix
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/bench/private_desktop.sh"
 mkdir -m 700 "$work/runtime" "$work/config" "$work/open"
 chmod 777 "$work/open"
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+start_private_desktop
 
 "$program" 2>/dev/null &
 first=$!
