@@ -24,7 +24,7 @@
 namespace platform::session {
 namespace {
 
-constexpr char kMagic[8] = {'H', 'L', 'G', 'X', 'S', 'E', 'S', '1'};
+constexpr char kMagic[8] = {'H', 'L', 'G', 'X', 'S', 'E', 'S', '2'};
 constexpr HANDLE kLastWindowHandle = 0xFFFD;  // 0xFFFE, 0xFFFF: HWND_NOTOPMOST, HWND_TOPMOST
 
 std::string newToken() {
@@ -317,6 +317,10 @@ void leave() {
       unlockRecord();
     }
     lockRecord();
+    // Whatever road this instance takes out (its dialog ended, an end signal, an exit
+    // from anywhere), no word it set, such as the guard of the Settings dialog, stays
+    // set behind it.
+    if (!s.first) releaseWordsOfThisInstance();
     if (s.record->slotPids[s.slot] == static_cast<std::int32_t>(getpid())) {
       s.record->slotPids[s.slot] = 0;
     }

@@ -25,6 +25,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -184,6 +185,7 @@ class X11Backend final : public Backend {
   void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
   void onKeyRelease(XEvent& event);
+  void onKeymapNotify(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
@@ -198,6 +200,7 @@ class X11Backend final : public Backend {
   XIC inputContextFor(Window window);
   void forgetInputContext(Window window);
   void postShiftState(Window window, unsigned int state);
+  bool heldKeyEvent(XEvent& event);
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -300,6 +303,10 @@ class X11Backend final : public Backend {
   XIM inputMethod_ = nullptr;
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
+  // Keys that were already down when one of our windows got the focus (KeymapNotify):
+  // their presses (the server's repeats) are not ours and are dropped until the key is
+  // released. A key held since before a dialog existed never acts on it.
+  std::bitset<256> heldFromBefore_;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;

@@ -68,7 +68,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   attributes.background_pixel = framed ? 0xC0C0C0 : WhitePixel(display_, screen_);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                           KeyReleaseMask |
-                          StructureNotifyMask | FocusChangeMask;
+                          StructureNotifyMask | FocusChangeMask | KeymapStateMask;
   if (icon || framed) attributes.event_mask |= Button1MotionMask;  // dragging, selecting
   if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
   // A popup is placed, raised and closed by us alone, without the window manager.
