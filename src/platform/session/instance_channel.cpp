@@ -15,6 +15,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/core/window_access.h"
+#include "platform/kernel/profile_batch.h"
 #include "platform/session/session.h"
 #include "platform/session/session_state.h"
 
@@ -82,6 +83,8 @@ int channelDescriptor() { return state().channelFd; }
 bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& s = state();
   if (!s.active || s.channelFd < 0) return false;
+  // The other instance may read the settings at once (a reload): they are on disk first.
+  flushProfileWrites();
   int slot = window / kHandlesPerSlot;
   lockRecord();
   long pid = s.record->slotPids[slot];
