@@ -12,6 +12,7 @@
 #include "desktop/wayland_notice.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
+#include "platform/dialog/largest_dialog.h"
 #include "platform/session/session.h"
 #include "platform/win16.h"
 #include "resources/program_resources.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   }
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
+  // On a small high-density screen the factor is lowered until the largest dialog fits.
+  platform::fitScaleToLargestDialog();
   // The X server itself tells whether this user's program already runs on it.
   std::string sessionProblem;
   HINSTANCE previousInstance = platform::session::join({}, &sessionProblem);

@@ -79,6 +79,10 @@ class Backend {
   // position and size through this interface is in the program's pixels; only the
   // surfaces handed to present carry device pixels (Surface::scale).
   virtual int scaleFactor() { return 1; }
+  // The largest window the program will show (its largest dialog), in its pixels, told
+  // once before its first window: the factor is lowered until that window fits the work
+  // area.
+  virtual void fitScaleTo(int /*width*/, int /*height*/) {}
 
   // The size of the screen in pixels, for placing boxes in its middle.
   virtual void screenSize(int* width, int* height) {

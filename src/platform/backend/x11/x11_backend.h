@@ -133,6 +133,7 @@ class X11Backend final : public Backend {
   void setTopmost(NativeWindow window, bool topmost) override;
   void moveWindow(NativeWindow window, int x, int y) override;
   int scaleFactor() override { return scale_; }
+  void fitScaleTo(int width, int height) override;
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/backend/screen_scale.h"
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_properties.h"
 
@@ -78,6 +79,13 @@ POINT X11Backend::keptOnScreen(const OwnWindow& window, int x, int y) {
   int right = area.x + area.width - (window.width + kFrameAllowanceX * scale_);
   int bottom = area.y + area.height - (window.height + kFrameAllowanceY * scale_);
   return POINT{std::max<int>(area.x, std::min(x, right)), std::max<int>(area.y, std::min(y, bottom))};
+}
+
+void X11Backend::fitScaleTo(int width, int height) {
+  if (scale_ <= 1 || !ownWindows_.empty()) return;  // every window keeps one factor
+  XRectangle area = workArea();
+  scale_ = scaleThatFits(scale_, width, height, area.width, area.height, kFrameAllowanceX,
+                         kFrameAllowanceY);
 }
 
 void X11Backend::screenSize(int* width, int* height) {
