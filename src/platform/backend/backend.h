@@ -58,6 +58,12 @@ class Backend {
   // A dialog or message box: it stays above its owner (0: none) and can be resized only
   // when `resizable`. Called before it is first shown.
   virtual void setDialogFrame(NativeWindow, NativeWindow /*owner*/, bool /*resizable*/) {}
+  // EnableWindow on one of our top-level windows: a disabled one is the owner of a modal
+  // dialog, which takes the activation whenever the owner would get it.
+  virtual void setEnabled(NativeWindow, bool /*enabled*/) {}
+  // Another instance was started while this one shows a dialog or box: the top one is
+  // brought back (from iconic too) and activated. A desktop without a pointer does nothing.
+  virtual void bringDialogsToFront() {}
   // "Move" from the icon's menu: the icon follows the pointer and the arrow keys until
   // a click or Enter drops it (the new place is reported as a drag's is) or Escape puts
   // it back. A desktop without a pointer does nothing.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/session/session.h"
 #include "platform/core/own_windows.h"
 #include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
@@ -437,6 +438,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
     if (focusRule != 0 && first != 0) focusControl(dialog, first, true);
     // Painted before it is shown, so no empty frame ever reaches the screen.
     paintDialog(dialog);
+    session::noteDialogShown();
     ShowWindow(dialog.window, SW_SHOWNORMAL);
     SetActiveWindow(dialog.window);
     while (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/core/window_access.h"
@@ -113,6 +114,29 @@ bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+void sendFrontRequests() {
+  State& s = state();
+  if (!s.active || s.channelFd < 0 || s.record == nullptr) return;
+  std::vector<long> pids;
+  lockRecord();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    long pid = s.record->slotPids[slot];
+    if (pid != 0 && pid != static_cast<long>(getpid())) pids.push_back(pid);
+  }
+  unlockRecord();
+  WireMessage wire{};
+  std::memcpy(wire.magic, kWireMagic, sizeof kWireMagic);
+  wire.version = kWireVersion;
+  wire.message = kFrontRequestMessage;
+  for (long pid : pids) {
+    sockaddr_un address;
+    if (!fillAddress(channelPathOf(s.directory, s.token, pid), &address)) continue;
+    // One try each: an instance too busy to take it has its dialog in front anyway.
+    sendto(s.channelFd, &wire, sizeof wire, MSG_NOSIGNAL | MSG_DONTWAIT,
+           reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+}
+
 int receivePosted(std::deque<MSG>& queue) {
   State& s = state();
   if (s.channelFd < 0 || !backend().watchedMayHaveInput()) return 0;
@@ -145,9 +169,16 @@ int receivePosted(std::deque<MSG>& queue) {
       }
     }
     if (got != static_cast<ssize_t>(sizeof wire) || (header.msg_flags & MSG_CTRUNC) ||
-        credentials == nullptr || !acceptable(wire, credentials->uid)) {
+        credentials == nullptr) {
       continue;
     }
+    if (credentials->uid == getuid() && std::memcmp(wire.magic, kWireMagic, sizeof kWireMagic) == 0 &&
+        wire.version == kWireVersion && wire.window == 0 && wire.message == kFrontRequestMessage &&
+        wire.wParam == 0 && wire.lParam == 0 && wire.reserved == 0) {
+      backend().bringDialogsToFront();
+      continue;
+    }
+    if (!acceptable(wire, credentials->uid)) continue;
     MSG msg;
     msg.hwnd = wire.window;
     msg.message = wire.message;

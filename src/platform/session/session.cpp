@@ -310,6 +310,7 @@ HINSTANCE join(const JoinOptions& options, std::string* problem) {
 
 void leave() {
   State& s = state();
+  if (s.active && !s.first && !s.dialogShown) sendFrontRequests();
   closeChannel();
   if (s.record != nullptr) {
     if (s.lockDepth > 0) {
@@ -333,6 +334,7 @@ void leave() {
 }
 
 bool active() { return state().active; }
+void noteDialogShown() { state().dialogShown = true; }
 const std::string& token() { return state().token; }
 
 HandleRange windowHandleRange() {

@@ -99,6 +99,14 @@ int receivePosted(std::deque<MSG>& queue);
 // The socket other instances post to, -1 without a session.
 int channelDescriptor();
 
+// A later instance that ends without having shown a dialog or box of its own (it found
+// the icon shown, or another instance's Settings open) asks every other instance, as it
+// leaves, to bring the dialog it shows to the front: a dialog that was iconified, or
+// that hides behind other windows while the icon is hidden, is how the user reaches the
+// program again. The request travels as a platform message (never a window's).
+void noteDialogShown();
+constexpr std::uint32_t kFrontRequestMessage = 0x00010001;
+
 // The bytes one posted message travels as, for tests that forge them.
 struct WireMessage {
   char magic[4];  // "HLGX"

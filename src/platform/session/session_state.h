@@ -54,6 +54,7 @@ struct State {
   std::string channelPath;
   int lockDepth = 0;
   int traceFd = -1;
+  bool dialogShown = false;
 };
 
 State& state();
@@ -72,5 +73,7 @@ void releaseWordsOfThisInstance();
 // instance_channel.cpp
 bool openChannel(std::string* problem);
 void closeChannel();
+// To every other live instance of the session: bring your dialogs to the front.
+void sendFrontRequests();
 
 }  // namespace platform::session

@@ -97,6 +97,11 @@ struct OwnWindow {
   std::string title;
   bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
+  // A dialog or box: modal over its owner. blocked: the owner of one (disabled), which
+  // never keeps the activation. shownOrder: when it was last shown, the top one highest.
+  bool modal = false;
+  bool blocked = false;
+  std::uint64_t shownOrder = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
   XImage* image = nullptr;            // over `pixels`
 };
@@ -137,6 +142,8 @@ class X11Backend final : public Backend {
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
+  void setEnabled(NativeWindow window, bool enabled) override;
+  void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
 
   std::string title(NativeWindow window) override;
@@ -192,10 +199,17 @@ class X11Backend final : public Backend {
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+  void onFocusIn(XEvent& event);
   void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
+
+  // x11_dialog_windows.cpp: the top modal dialog or box (0: none) and the rule that it,
+  // never its disabled owner, is the active window.
+  Window topModal() const;
+  void redirectActivation(Window window);
+  void raiseToFront(Window window);
 
   // x11_keyboard.cpp
   XIC inputContextFor(Window window);
@@ -304,6 +318,9 @@ class X11Backend final : public Backend {
   XIM inputMethod_ = nullptr;
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
+  // How many of our windows are disabled owners now, and the count of shows so far.
+  int blockedWindows_ = 0;
+  std::uint64_t shows_ = 0;
   // Keys that were already down when one of our windows got the focus (KeymapNotify):
   // their presses (the server's repeats) are not ours and are dropped until the key is
   // released. A key held since before a dialog existed never acts on it.

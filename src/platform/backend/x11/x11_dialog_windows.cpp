@@ -1,10 +1,17 @@
 // What makes a dialog or message box a proper dialog window for the window manager: it is
-// transient for the window that opened it (so it stays above it and gets no taskbar
-// entry of its own), keeps the size of its template unless it has a sizing frame, and is
+// a modal dialog (_NET_WM_STATE_MODAL, of the dialog type), transient for the window that
+// opened it (so it stays above it and gets no taskbar entry of its own), or for the
+// program's group when that window is hidden; it keeps the size of its template unless it has a sizing frame, and is
 // placed where the program put it (USPosition, set at creation), moved inside the screen
 // where that place would hide part of it. Its frame offers what a dialog's does: a title
 // bar, moving, the close button (which the dialog takes as a close request) and sizing
-// for a sizing frame, but no minimize or maximize buttons.
+// for a sizing frame, but no minimize or maximize buttons (a manager that draws them
+// anyway can iconify it: the next start of the program brings it back).
+//
+// While a dialog is modal its owner is disabled and never keeps the activation: a click
+// on the owner, the input focus given to it or the manager making it the active window
+// activate the top modal dialog instead, as the classic desktop did, so the keyboard
+// always reaches the dialog that waits for it.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -33,9 +40,12 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   Window id = static_cast<Window>(native);
-  // A hidden owner (the icon while "No Desktop Icon" holds) cannot hold a dialog up.
+  // A hidden owner (the icon while "No Desktop Icon" holds) cannot hold a dialog up: the
+  // dialog is then transient for the program's group (the root window, as ICCCM has it).
   OwnWindow* opener = own(owner);
-  if (opener != nullptr && opener->mapped) XSetTransientForHint(display_, id, static_cast<Window>(owner));
+  XSetTransientForHint(display_, id,
+                       opener != nullptr && opener->mapped ? static_cast<Window>(owner) : root_);
+  window->modal = true;
   XSizeHints sizeHints{};
   sizeHints.flags = USPosition | PPosition | PMinSize | PWinGravity;
   sizeHints.win_gravity = NorthWestGravity;
@@ -53,6 +63,48 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
   XChangeProperty(display_, id, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif), 5);
   flush();
+}
+
+void X11Backend::setEnabled(NativeWindow native, bool enabled) {
+  OwnWindow* window = own(native);
+  if (window == nullptr || window->blocked == !enabled) return;
+  window->blocked = !enabled;
+  blockedWindows_ += window->blocked ? 1 : -1;
+}
+
+Window X11Backend::topModal() const {
+  Window top = 0;
+  std::uint64_t order = 0;
+  for (const auto& [id, window] : ownWindows_) {
+    if (window.modal && window.mapped && !window.blocked && window.shownOrder > order) {
+      top = id;
+      order = window.shownOrder;
+    }
+  }
+  return top;
+}
+
+void X11Backend::redirectActivation(Window window) {
+  const OwnWindow* record = own(window);
+  if (record == nullptr || !record->blocked) return;
+  Window top = topModal();
+  if (top != 0 && top != window) raiseToFront(top);
+}
+
+// Mapped again (which brings an iconic window back, ICCCM 4.1.4), raised and activated.
+void X11Backend::raiseToFront(Window window) {
+  XMapRaised(display_, window);
+  activate(window);
+}
+
+void X11Backend::bringDialogsToFront() {
+  Window top = topModal();
+  if (top != 0) raiseToFront(top);
+}
+
+void X11Backend::onFocusIn(XEvent& event) {
+  if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) return;
+  redirectActivation(event.xfocus.window);
 }
 
 // The part of the screen windows are placed in: the manager's work area (its first

@@ -129,15 +129,17 @@ void X11Backend::destroyWindow(NativeWindow native) {
   releasePopup(static_cast<Window>(native));
   if (movingIcon_ == native) endIconMove(false);
   forgetInputContext(static_cast<Window>(native));
+  if (window->blocked) --blockedWindows_;
   XDestroyWindow(display_, static_cast<Window>(native));
   flush();
   ownWindows_.erase(static_cast<Window>(native));
 }
 
 void X11Backend::writeWindowState(Window window, const OwnWindow& own) {
-  Atom states[3];
+  Atom states[4];
   int count = 0;
   if (own.topmost) states[count++] = atoms_.netWmStateAbove;
+  if (own.modal) states[count++] = atoms_.netWmStateModal;
   if (own.kind == WindowKind::Icon) {
     states[count++] = atoms_.netWmStateSkipTaskbar;
     states[count++] = atoms_.netWmStateSkipPager;
@@ -183,6 +185,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     // The state is read by the manager when it takes the window on; ABOVE is asked for
     // again on MapNotify in case it was not.
     writeWindowState(id, *window);
+    window->shownOrder = ++shows_;
     XMapRaised(display_, id);
     XMoveWindow(display_, id, window->x, window->y);
     window->mapped = true;
