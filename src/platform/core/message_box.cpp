@@ -141,6 +141,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   DestroyWindow(box.window);
+  platform::session::noteDialogEnded();
   // The window that was active before the box gets the activation back, if it can.
   if (previouslyActive != 0 && backend().exists(previouslyActive) &&
       backend().isShown(previouslyActive)) {

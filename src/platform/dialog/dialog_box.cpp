@@ -429,6 +429,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
   NativeWindow previouslyActive = backend().activeWindow();
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  bool shown = false;
 
   backend().setDialogFrame(nativeForHandle(dialog.window), nativeForHandle(owner),
                            (t->style & WS_THICKFRAME) != 0);
@@ -439,6 +440,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
     // Painted before it is shown, so no empty frame ever reaches the screen.
     paintDialog(dialog);
     session::noteDialogShown();
+    shown = true;
     ShowWindow(dialog.window, SW_SHOWNORMAL);
     SetActiveWindow(dialog.window);
     while (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
@@ -456,6 +458,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
 
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   destroyDialogWindows(dialog);
+  if (shown) session::noteDialogEnded();
   // The window that was active before the dialog gets the activation back, if it can.
   if (previouslyActive != 0 && backend().exists(previouslyActive) &&
       backend().isShown(previouslyActive)) {

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <time.h>
+
 #include <cstring>
 #include <vector>
 
@@ -117,11 +119,20 @@ bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void sendFrontRequests() {
   State& s = state();
   if (!s.active || s.channelFd < 0 || s.record == nullptr) return;
+  // Only instances that show a dialog are asked, each at most once in a short while: a
+  // burst of starts must not fill their queues and crowd out the messages that matter.
+  constexpr std::int64_t kAskAgainMs = 500;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
   std::vector<long> pids;
   lockRecord();
   for (int slot = 0; slot < kSlots; ++slot) {
     long pid = s.record->slotPids[slot];
-    if (pid != 0 && pid != static_cast<long>(getpid())) pids.push_back(pid);
+    if (pid == 0 || pid == static_cast<long>(getpid()) || s.record->dialogsShown[slot] == 0) continue;
+    if (s.record->frontAskedMs[slot] != 0 && nowMs - s.record->frontAskedMs[slot] < kAskAgainMs) continue;
+    s.record->frontAskedMs[slot] = nowMs;
+    pids.push_back(pid);
   }
   unlockRecord();
   WireMessage wire{};

@@ -324,6 +324,7 @@ void leave() {
     if (!s.first) releaseWordsOfThisInstance();
     if (s.record->slotPids[s.slot] == static_cast<std::int32_t>(getpid())) {
       s.record->slotPids[s.slot] = 0;
+      s.record->dialogsShown[s.slot] = 0;
     }
     unlockRecord();
   }
@@ -334,7 +335,24 @@ void leave() {
 }
 
 bool active() { return state().active; }
-void noteDialogShown() { state().dialogShown = true; }
+void noteDialogShown() {
+  State& s = state();
+  s.dialogShown = true;
+  ++s.dialogsOpen;
+  if (!s.active || s.record == nullptr) return;
+  lockRecord();
+  s.record->dialogsShown[s.slot] = static_cast<std::uint32_t>(s.dialogsOpen);
+  unlockRecord();
+}
+
+void noteDialogEnded() {
+  State& s = state();
+  if (s.dialogsOpen > 0) --s.dialogsOpen;
+  if (!s.active || s.record == nullptr) return;
+  lockRecord();
+  s.record->dialogsShown[s.slot] = static_cast<std::uint32_t>(s.dialogsOpen);
+  unlockRecord();
+}
 const std::string& token() { return state().token; }
 
 HandleRange windowHandleRange() {

@@ -105,6 +105,7 @@ int channelDescriptor();
 // that hides behind other windows while the icon is hidden, is how the user reaches the
 // program again. The request travels as a platform message (never a window's).
 void noteDialogShown();
+void noteDialogEnded();
 constexpr std::uint32_t kFrontRequestMessage = 0x00010001;
 
 // The bytes one posted message travels as, for tests that forge them.

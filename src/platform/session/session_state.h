@@ -39,6 +39,10 @@ struct SharedRecord {
   std::uint8_t extra[40];           // the class extra bytes
   std::int32_t wordWriters[20];     // who last wrote each 16-bit word of them
   std::uint64_t writerStarts[20];   // and when that process started (a reused pid differs)
+  // How many dialogs and boxes each slot's instance shows, and when (monotonic ms) a later
+  // start last asked it to bring them to the front.
+  std::uint32_t dialogsShown[kSlots];
+  std::int64_t frontAskedMs[kSlots];
 };
 
 struct State {
@@ -54,7 +58,8 @@ struct State {
   std::string channelPath;
   int lockDepth = 0;
   int traceFd = -1;
-  bool dialogShown = false;
+  bool dialogShown = false;  // this instance has shown a dialog or box at some time
+  int dialogsOpen = 0;
 };
 
 State& state();
