@@ -100,6 +100,11 @@ check_modal_over_settings() {
   sleep 0.5
   is_active_and_focused "$modal" ||
     fail "after Settings was activated, $(active) is active and $(focused) focused, not $what ($modal)"
+  # The input focus put on Settings directly, past the manager.
+  xdotool windowfocus "$settings" 2>/dev/null
+  sleep 0.5
+  is_active_and_focused "$modal" ||
+    fail "after the focus was put on Settings, $(active) is active and $(focused) focused, not $what ($modal)"
   # The keyboard reaches the modal dialog.
   xdotool key Escape
   wait_until 30 gone "$modal" || fail "Escape did not close $what"
