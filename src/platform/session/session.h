@@ -22,8 +22,10 @@
 //     which process holds each range of window handles and who last wrote each word. Its
 //     flock makes short critical sections: every class word read and write, and the
 //     test-and-set the program brackets with LockClassWords/UnlockClassWords. A word
-//     other than 0 left by a later instance that has died (the guard of a second
-//     instance killed with its dialog open) reads as 0 again.
+//     other than 0 that a later instance wrote goes back to 0 when it leaves, whatever
+//     road it takes out, and reads as 0 once it has died (the guard of a second
+//     instance killed with its dialog open); a writer is known by its pid and the time
+//     its process started, so a pid given out again is not taken for it.
 //   - horlogix-TOKEN-PID.sock: a datagram socket per instance. PostMessage to a handle
 //     in another instance's range is sent there; the receiver takes it into its queue at
 //     its next GetMessage (the backend's wait watches the socket, so the main loop and
