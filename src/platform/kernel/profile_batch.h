@@ -7,7 +7,9 @@
 // profile calls keep their writes, and they are carried out as one replacement of each
 // file: when the procedure returns, and before anything could look at the file in
 // between: a read of a profile, a wait for input (a modal loop), a message to another
-// instance, the end of the process. Outside a procedure a write goes to the file at once.
+// instance, the end of the process. Outside a procedure a write goes to the file at once,
+// unless a scope is open around the whole program (the desktop program opens one around
+// WinMain, so that a second instance's save is one write too).
 //
 // A read or write that fails says so on stderr, one line naming the file and the reason,
 // once for each file and reason in the process's life; the file itself is left as it was.
