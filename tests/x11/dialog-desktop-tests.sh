@@ -185,6 +185,19 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   [ $status -eq 0 ] || fail "the later start ended with $status"
   wait_until 30 is_normal "$settings" || fail "Settings is still $(wm_state "$settings")"
   wait_until 30 is_active_and_focused "$settings" || fail "Settings is not active and focused"
+  # With About over it, the manager iconifies both; both come back, About on top.
+  sleep 0.5
+  geometry=$(xdotool getwindowgeometry "$settings" | sed -n 's/.*Geometry: //p')
+  click_in "$settings" $((${geometry%x*} - 36)) $((${geometry#*x} - 14))
+  wait_until 50 sh -c '[ -n "$(xdotool search --onlyvisible --name "About\.\.\.\$" 2>/dev/null)" ]' ||
+    fail "About... did not open"
+  about=$(find_window 'About\.\.\.$')
+  xdotool windowminimize "$settings"
+  wait_until 30 is_iconic "$settings" || fail "the manager did not iconify Settings"
+  timeout 10 "$program" 2>>"$case_dir/later.err"
+  wait_until 30 is_normal "$settings" || fail "Settings under About is still $(wm_state "$settings")"
+  wait_until 30 is_normal "$about" || fail "About is still $(wm_state "$about")"
+  wait_until 30 is_active_and_focused "$about" || fail "About is not active and focused"
   end
 
   begin "an iconified Settings of a second instance comes back at a third start"

@@ -11,9 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <time.h>
-
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -119,32 +118,35 @@ bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 void sendFrontRequests() {
   State& s = state();
   if (!s.active || s.channelFd < 0 || s.record == nullptr) return;
-  // Only instances that show a dialog are asked, each at most once in a short while: a
-  // burst of starts must not fill their queues and crowd out the messages that matter.
-  constexpr std::int64_t kAskAgainMs = 500;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-  std::vector<long> pids;
+  // Only instances that show a dialog are asked, and only when no request waits for them
+  // already: a burst of starts must not fill their queues and crowd out the messages
+  // that matter.
+  std::vector<std::pair<int, long>> asked;
   lockRecord();
   for (int slot = 0; slot < kSlots; ++slot) {
     long pid = s.record->slotPids[slot];
-    if (pid == 0 || pid == static_cast<long>(getpid()) || s.record->dialogsShown[slot] == 0) continue;
-    if (s.record->frontAskedMs[slot] != 0 && nowMs - s.record->frontAskedMs[slot] < kAskAgainMs) continue;
-    s.record->frontAskedMs[slot] = nowMs;
-    pids.push_back(pid);
+    if (pid == 0 || pid == static_cast<long>(getpid()) || s.record->dialogsShown[slot] == 0 ||
+        s.record->frontPending[slot] != 0) {
+      continue;
+    }
+    s.record->frontPending[slot] = 1;
+    asked.emplace_back(slot, pid);
   }
   unlockRecord();
   WireMessage wire{};
   std::memcpy(wire.magic, kWireMagic, sizeof kWireMagic);
   wire.version = kWireVersion;
   wire.message = kFrontRequestMessage;
-  for (long pid : pids) {
+  for (const auto& [slot, pid] : asked) {
     sockaddr_un address;
-    if (!fillAddress(channelPathOf(s.directory, s.token, pid), &address)) continue;
-    // One try each: an instance too busy to take it has its dialog in front anyway.
-    sendto(s.channelFd, &wire, sizeof wire, MSG_NOSIGNAL | MSG_DONTWAIT,
-           reinterpret_cast<sockaddr*>(&address), sizeof address);
+    bool sent = fillAddress(channelPathOf(s.directory, s.token, pid), &address) &&
+                sendto(s.channelFd, &wire, sizeof wire, MSG_NOSIGNAL | MSG_DONTWAIT,
+                       reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+                    static_cast<ssize_t>(sizeof wire);
+    if (sent) continue;
+    lockRecord();
+    s.record->frontPending[slot] = 0;  // not on its way: the next start asks again
+    unlockRecord();
   }
 }
 
@@ -186,6 +188,11 @@ int receivePosted(std::deque<MSG>& queue) {
     if (credentials->uid == getuid() && std::memcmp(wire.magic, kWireMagic, sizeof kWireMagic) == 0 &&
         wire.version == kWireVersion && wire.window == 0 && wire.message == kFrontRequestMessage &&
         wire.wParam == 0 && wire.lParam == 0 && wire.reserved == 0) {
+      if (s.record != nullptr) {
+        lockRecord();
+        s.record->frontPending[s.slot] = 0;
+        unlockRecord();
+      }
       backend().bringDialogsToFront();
       continue;
     }

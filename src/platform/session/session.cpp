@@ -191,6 +191,8 @@ void takeSlot(State& s) {
     s.record->nextSlot++;
   }
   s.record->slotPids[s.slot] = static_cast<std::int32_t>(getpid());
+  s.record->dialogsShown[s.slot] = 0;
+  s.record->frontPending[s.slot] = 0;
   unlockRecord();
 }
 

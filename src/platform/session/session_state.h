@@ -39,10 +39,10 @@ struct SharedRecord {
   std::uint8_t extra[40];           // the class extra bytes
   std::int32_t wordWriters[20];     // who last wrote each 16-bit word of them
   std::uint64_t writerStarts[20];   // and when that process started (a reused pid differs)
-  // How many dialogs and boxes each slot's instance shows, and when (monotonic ms) a later
-  // start last asked it to bring them to the front.
+  // How many dialogs and boxes each slot's instance shows, and whether a request to bring
+  // them to the front waits for it (sent and not yet taken).
   std::uint32_t dialogsShown[kSlots];
-  std::int64_t frontAskedMs[kSlots];
+  std::uint32_t frontPending[kSlots];
 };
 
 struct State {

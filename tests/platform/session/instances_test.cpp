@@ -161,6 +161,9 @@ class SessionTest : public testing::Test {
       } else if (command == "dialog") {
         session::noteDialogShown();
         writeLine(answers, "shown");
+      } else if (command == "busy") {
+        writeLine(answers, "busy");
+        sleep(1);  // its queue is not read meanwhile
       } else if (command == "fronts") {
         writeLine(answers, std::to_string(d->fronts));
       } else if (command == "received") {
@@ -318,19 +321,24 @@ TEST_F(SessionTest, ALaterStartThatShowsNothingBringsTheFirstsDialogToTheFront) 
   EXPECT_EQ(join(), 1);
   session::leave();
   EXPECT_EQ(ask("fronts"), "1");
-  // A burst of starts asks once, so the first instance's queue never fills with them.
+  // A burst of starts while it does not read its queue asks once: the queue (ten
+  // datagrams) never fills with requests.
+  EXPECT_EQ(ask("busy"), "busy");
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(join(), 1);
     session::leave();
   }
-  EXPECT_EQ(ask("fronts"), "1");
+  EXPECT_EQ(ask("fronts"), "2");
+  // Once it has taken the request, the next start asks again.
+  EXPECT_EQ(join(), 1);
+  session::leave();
+  EXPECT_EQ(ask("fronts"), "3");
   // A later instance that showed a dialog of its own asks nothing when it ends.
-  usleep(600'000);
   EXPECT_EQ(join(), 1);
   session::noteDialogShown();
   session::noteDialogEnded();
   session::leave();
-  EXPECT_EQ(ask("fronts"), "1");
+  EXPECT_EQ(ask("fronts"), "3");
 }
 
 }  // namespace

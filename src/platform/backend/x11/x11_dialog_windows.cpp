@@ -16,6 +16,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/backend/screen_scale.h"
 #include "platform/backend/x11/x11_backend.h"
@@ -97,9 +99,18 @@ void X11Backend::raiseToFront(Window window) {
   activate(window);
 }
 
+// Every dialog of the chain comes back (a manager iconifies a dialog's transients with
+// it), lowest first, and the top one is activated.
 void X11Backend::bringDialogsToFront() {
   Window top = topModal();
-  if (top != 0) raiseToFront(top);
+  if (top == 0) return;
+  std::vector<std::pair<std::uint64_t, Window>> shown;
+  for (const auto& [id, window] : ownWindows_) {
+    if (window.modal && window.mapped && id != top) shown.emplace_back(window.shownOrder, id);
+  }
+  std::sort(shown.begin(), shown.end());
+  for (const auto& [order, id] : shown) XMapRaised(display_, id);
+  raiseToFront(top);
 }
 
 void X11Backend::onFocusIn(XEvent& event) {
