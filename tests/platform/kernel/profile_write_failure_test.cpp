@@ -132,6 +132,33 @@ TEST_F(ProfileWriteFailureTest, AFileThatIsNoRegularFileIsSaidOncePerCause) {
   }
 }
 
+TEST_F(ProfileWriteFailureTest, AnUnreadableFileIsSaidOnceAndReadsAsMissing) {
+  writeFile(iniPath(), "[Icon]\nX=1\n");
+  chmod(iniPath().c_str(), 0600);
+  chmod(dir_.path().c_str(), 0755);
+  if (geteuid() != 0) chmod(iniPath().c_str(), 0);  // unreadable for its owner too
+  const std::string path = iniPath();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Root reads every file: the reader becomes another user, for whom the file is closed.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const std::string said = stderrOf([] {
+      for (int round = 0; round < 2; ++round) {
+        if (GetPrivateProfileInt("Icon", "X", -100, kIni) != -100) _exit(2);
+      }
+    });
+    _exit(said == "horlogix: cannot read the settings from " + path +
+                      ": Permission denied; the settings in force are kept (the defaults at a "
+                      "first start)\n"
+              ? 0
+              : 1);
+  }
+  EXPECT_EQ(waitForExit(child), 0) << "1: not the one line expected, 2: a value was read";
+  chmod(iniPath().c_str(), 0600);
+  EXPECT_EQ(readFile(iniPath()), "[Icon]\nX=1\n");
+}
+
 TEST_F(ProfileWriteFailureTest, AReadOnlyFileIsSaidAndKept) {
   writeFile(iniPath(), "[Icon]\nX=1\n");
   chmod(iniPath().c_str(), 0444);
