@@ -11,6 +11,7 @@ packages=(
   libsndfile1-dev libasound2-dev alsa-utils
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox
   desktop-file-utils man-db dpkg-dev file
+  icewm jwm
   "$@"
 )
 

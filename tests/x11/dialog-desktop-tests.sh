@@ -79,6 +79,15 @@ open_settings_from_icon() {
   wait_until 50 is_normal "$settings"
 }
 
+# openbox iconifies a modal dialog when asked; a manager that refuses (icewm) leaves it
+# on the screen, which is as good.
+iconified_or_refused() {
+  if ! wait_until 30 is_iconic "$1"; then
+    [ -n "${X11_TEST_WM:-}" ] || fail "openbox did not iconify the dialog"
+    echo "note: ${X11_TEST_WM:-openbox} does not iconify a modal dialog" >&2
+  fi
+}
+
 # A click on a point of a window, in its own coordinates.
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
@@ -88,7 +97,9 @@ check_modal_over_settings() {
   what=$1
   modal=$2
   wait_until 50 is_active_and_focused "$modal" || fail "$what is not active and focused"
-  xprop -id "$modal" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "$what is not marked modal"
+  # (Some managers keep _NET_WM_STATE to the states they know.)
+  [ -n "${X11_TEST_WM:-}" ] || xprop -id "$modal" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL ||
+    fail "$what is not marked modal"
   xprop -id "$modal" WM_TRANSIENT_FOR | grep -q "window id" || fail "$what is transient for nothing"
   # A click on the visible part of Settings (its top left corner, under no other window).
   click_in "$settings" 8 8
@@ -155,6 +166,30 @@ else
   [ -n "$help" ] && wmctrl -i -c "$help"
   end
 
+  begin "a click on the icon under its About box activates About"
+  xterm -T other -e sleep 120 &
+  pids="$pids $!"
+  wait_until 100 sh -c '[ -n "$(xdotool search --name "^other$" 2>/dev/null)" ]' || fail "no xterm"
+  other=$(xdotool search --name '^other$' | head -n 1)
+  wait_until 50 is_normal "$other"
+  start_first
+  xdotool mousemove --window "$icon" 10 10 click 3
+  sleep 0.5
+  xdotool key a  # the menu's "About Horlogix..."
+  wait_until 50 sh -c '[ -n "$(xdotool search --onlyvisible --name "About\.\.\.\$" 2>/dev/null)" ]' ||
+    fail "About... did not open from the menu"
+  about=$(find_window 'About\.\.\.$')
+  xdotool windowactivate --sync "$other" >/dev/null 2>&1
+  wait_until 20 is_active_and_focused "$other" || fail "the xterm did not become active"
+  xdotool mousemove --window "$icon" 10 10 click 1
+  wait_until 20 is_active_and_focused "$about" ||
+    fail "after a click on the icon, $(active) is active and $(focused) focused, not About ($about)"
+  xdotool key Escape
+  wait_until 30 gone "$about" || fail "Escape did not close About"
+  help=$(find_window 'Help')
+  [ -n "$help" ] && wmctrl -i -c "$help"
+  end
+
   begin "the file picker over Settings keeps the keyboard when Settings is clicked or activated"
   start_first
   open_settings_from_icon
@@ -179,7 +214,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   start_first
   open_settings_from_icon
   xdotool windowminimize "$settings"
-  wait_until 30 is_iconic "$settings" || fail "the manager did not iconify Settings"
+  iconified_or_refused "$settings"
   timeout 10 "$program" 2>"$case_dir/later.err"
   status=$?
   [ $status -eq 0 ] || fail "the later start ended with $status"
@@ -193,7 +228,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
     fail "About... did not open"
   about=$(find_window 'About\.\.\.$')
   xdotool windowminimize "$settings"
-  wait_until 30 is_iconic "$settings" || fail "the manager did not iconify Settings"
+  iconified_or_refused "$settings"
   timeout 10 "$program" 2>>"$case_dir/later.err"
   wait_until 30 is_normal "$settings" || fail "Settings under About is still $(wm_state "$settings")"
   wait_until 30 is_normal "$about" || fail "About is still $(wm_state "$about")"
@@ -210,7 +245,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   settings=$(settings_dialog)
   wait_until 50 is_normal "$settings"
   xdotool windowminimize "$settings"
-  wait_until 30 is_iconic "$settings" || fail "the manager did not iconify Settings"
+  iconified_or_refused "$settings"
   timeout 10 "$program" 2>"$case_dir/third.err"
   status=$?
   [ $status -eq 0 ] || fail "the third start ended with $status"

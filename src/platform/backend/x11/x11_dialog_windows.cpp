@@ -93,10 +93,15 @@ void X11Backend::redirectActivation(Window window) {
   if (top != 0 && top != window) raiseToFront(top);
 }
 
-// Mapped again (which brings an iconic window back, ICCCM 4.1.4), raised and activated.
+// Mapped again (which brings an iconic window back, ICCCM 4.1.4), raised and activated,
+// and given the input focus: a manager that already takes it for the active window
+// (jwm, while the focus was put on its owner past it) does nothing on the request. An
+// iconic window cannot take the focus yet; the error is dropped quietly.
 void X11Backend::raiseToFront(Window window) {
   XMapRaised(display_, window);
   activate(window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  flush();
 }
 
 // Every dialog of the chain comes back (a manager iconifies a dialog's transients with
