@@ -368,6 +368,12 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
       if (exists && !existing.empty() && existing.back() != '\n') file << '\n';
       file << w[1] << '\n';
     }
+  } else if (verb == "lose-next-map") {
+    if (w.size() > 2 || (w.size() == 2 && (!parseInt(w[1], &n) || n < 1 || n > 100))) {
+      scriptError("lose-next-map [N] (1 to 100)", quote(w[1]));
+    } else {
+      desktop_->loseMapRequests(w.size() == 2 ? static_cast<int>(n) : 1);
+    }
   } else if (verb == "no-timers") {
     noTimers_ = true;
     platform::setTimersFail(true);
