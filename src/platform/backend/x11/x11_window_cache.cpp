@@ -156,6 +156,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 }
 
 void X11Backend::onDestroyNotify(XEvent& event) {
+  if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
   windowIsGone(event.xdestroywindow.window);
 }
 
