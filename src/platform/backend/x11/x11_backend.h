@@ -100,6 +100,9 @@ struct OwnWindow {
   bool topmost = false;
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
+  bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
+  int askedX = 0;
+  int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
   XImage* image = nullptr;            // over `pixels`
 };

@@ -91,6 +91,9 @@ void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
   }
   writeSizeHints(id, own);
   XMoveResizeWindow(display_, id, own.x, own.y, own.width, own.height);
+  own.askedX = own.x;
+  own.askedY = own.y;
+  own.placeToCheck = true;
 }
 
 // The manager's frame around the window: true with the four widths when known (none
@@ -172,7 +175,22 @@ void X11Backend::mapNoticed(Window id, OwnWindow& own) {
   if (own.kind == WindowKind::Popup) return;
   endStartupNotification();
   if (mapWatch_.pending(id) && managerHasWindow(id)) mapWatch_.settled(id);
-  if (own.kind == WindowKind::Icon && own.defaultPlace) fitIconFrameInWorkArea(id, own);
+  if (own.kind != WindowKind::Icon) return;
+  // Some managers (fvwm) place a window a few pixels off the place its hints give, whatever
+  // its gravity; asked once more after the map, they put it there.
+  if (own.placeToCheck) {
+    own.placeToCheck = false;
+    int x = 0, y = 0;
+    Window child = None;
+    if (XTranslateCoordinates(display_, id, root_, 0, 0, &x, &y, &child) &&
+        (x != own.askedX || y != own.askedY)) {
+      own.x = own.askedX;
+      own.y = own.askedY;
+      XMoveWindow(display_, id, own.x, own.y);
+      flush();
+    }
+  }
+  if (own.defaultPlace) fitIconFrameInWorkArea(id, own);
 }
 
 void X11Backend::lookAtPendingMaps() {
