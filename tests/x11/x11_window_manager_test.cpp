@@ -67,10 +67,15 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return failed == 0 ? pid : -1;
 }
 
+// Ends a process of the test; one that ignores the signal for a second is killed.
 void stop(pid_t& pid, int signal = SIGTERM) {
   if (pid <= 0) return;
   kill(pid, signal);
-  waitpid(pid, nullptr, 0);
+  for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10'000);
+  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   pid = 0;
 }
 
