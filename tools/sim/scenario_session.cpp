@@ -766,6 +766,15 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     }
     return got == want ? pass() : fail("pixel " + colourText(want), colourText(got));
   }
+  if (what == "visible" && args == 2 && w[2] == "dialog") {
+    // The innermost open dialog as the desktop shows it.
+    if (!parseYesNo(w[3], &flag)) return usage("visible dialog yes|no");
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail("visible " + w[3], "no dialog open");
+    const auto* s = desktop_->state(platform::nativeForHandle(dialogs.back()));
+    if (s == nullptr) return fail("visible " + w[3], "no dialog window");
+    return s->shown == flag ? pass() : fail("visible " + w[3], yesNo(s->shown));
+  }
   if (what == "visible" || what == "topmost") {
     if (args != 2 || w[2] != "icon" || !parseYesNo(w[3], &flag)) {
       return usage(what + " icon yes|no");
