@@ -152,7 +152,7 @@ class ProgramCitizenTest : public testing::Test {
     }
   }
 
-  void startProgram(const std::string& startupId) {
+  void startProgram(const std::string& startupId, pid_t* pid = nullptr) {
     const char* binary = std::getenv("HORLOGIX_BINARY");
     ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
     home_ = testing::TempDir() + "citizen-" + std::to_string(getpid());
@@ -167,7 +167,7 @@ class ProgramCitizenTest : public testing::Test {
     for (std::string& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);
     char* argv[] = {const_cast<char*>(binary), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, binary, nullptr, nullptr, argv, envp.data()), 0);
+    ASSERT_EQ(posix_spawn(pid != nullptr ? pid : &pid_, binary, nullptr, nullptr, argv, envp.data()), 0);
   }
 
   static Window findWindow(const std::string& search) {
@@ -227,6 +227,14 @@ TEST_F(ProgramCitizenTest, NamesItselfEndsTheStartupNotificationAndAnswersPings)
     EXPECT_GE(ms, 0) << "ping " << stamp << " to the idle icon not answered";
     EXPECT_LT(ms, 100) << "ping " << stamp;
   }
+
+  // A later start ends at once, without a window of its own: its launch is ended too.
+  pid_t second = 0;
+  startProgram("second-start", &second);
+  EXPECT_EQ(listener.startupMessages(1500), std::vector<std::string>{"remove: ID=second-start"});
+  int status = -1;
+  EXPECT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   // Settings opens on a left click on the icon and is modal: its pings are answered.
   x11test::run("xdotool mousemove --window " + std::to_string(icon) + " 24 20 click 1");
