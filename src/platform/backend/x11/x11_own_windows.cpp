@@ -179,7 +179,12 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     return;
   }
   if (visible) {
-    if (window->mapped) return;
+    if (window->mapped) {
+      // Shown already (or about to be): raised, as a map of a shown window does.
+      if (!window->mapDeferred) XMapRaised(display_, id);
+      flush();
+      return;
+    }
     window->mapped = true;
     // The state is read by the manager when it takes the window on; ABOVE is asked for
     // again on MapNotify in case it was not. The icon is mapped when the loop next waits,
