@@ -1,7 +1,7 @@
 // What makes a dialog or message box a proper dialog window for the window manager: it is
 // a modal dialog (_NET_WM_STATE_MODAL, of the dialog type), transient for the window that
 // opened it (so it stays above it and gets no taskbar entry of its own), or for the
-// program's group when that window is hidden; it keeps the size of its template unless it has a sizing frame, and is
+// program's group (its leader window) when that window is hidden; it keeps the size of its template unless it has a sizing frame, and is
 // placed where the program put it (USPosition, set at creation), moved inside the screen
 // where that place would hide part of it. Its frame offers what a dialog's does: a title
 // bar, moving, the close button (which the dialog takes as a close request) and sizing
@@ -43,10 +43,12 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
   if (window == nullptr) return;
   Window id = static_cast<Window>(native);
   // A hidden owner (the icon while "No Desktop Icon" holds) cannot hold a dialog up: the
-  // dialog is then transient for the program's group (the root window, as ICCCM has it).
+  // dialog is then transient for the program's group, named by its leader window (the
+  // root when there is none, as ICCCM has it).
   OwnWindow* opener = own(owner);
+  Window group = leader_ != None ? leader_ : root_;
   XSetTransientForHint(display_, id,
-                       opener != nullptr && opener->mapped ? static_cast<Window>(owner) : root_);
+                       opener != nullptr && opener->mapped ? static_cast<Window>(owner) : group);
   window->modal = true;
   XSizeHints sizeHints{};
   sizeHints.flags = USPosition | PPosition | PMinSize | PWinGravity;

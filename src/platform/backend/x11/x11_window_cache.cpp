@@ -139,7 +139,8 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       // While a dialog is modal its owner never stays active.
       if (blockedWindows_ > 0) redirectActivation(rawActiveWindow());
     }
-    if (property.atom == atoms_.netSupportingWmCheck) wmKnown_ = false;
+    // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
+    if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
     return;
   }
   auto found = foreign_.find(property.window);
@@ -158,6 +159,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 }
 
 void X11Backend::onDestroyNotify(XEvent& event) {
+  if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
   windowIsGone(event.xdestroywindow.window);
 }
 
