@@ -50,6 +50,10 @@ class HeadlessDesktop : public Backend {
   void setIconic(NativeWindow window, bool iconic);
   void destroyForeign(NativeWindow window);
 
+  // The selections, as the program or another program of the desktop left them.
+  void setSelectionByOther(Selection which, const std::string& text) { selections_[index(which)] = text; }
+  const std::string& selection(Selection which) const { return selections_[index(which)]; }
+
   // Input.
   void setInputHook(std::function<void()> hook) { hook_ = std::move(hook); }
   // Lets one waiting timer message through at the program's next wait.
@@ -82,8 +86,13 @@ class HeadlessDesktop : public Backend {
   void activate(NativeWindow window) override;
   void bell() override;
   bool playSound(const std::string& label, const PcmSound& sound) override;
+  void offerSelection(Selection which, const std::string& text) override {
+    selections_[index(which)] = text;
+  }
+  std::string selectionText(Selection which) override { return selections_[index(which)]; }
 
  private:
+  static int index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
   void loseActivation(NativeWindow window);
 
   std::int64_t nowMs_;
@@ -98,6 +107,7 @@ class HeadlessDesktop : public Backend {
   std::function<void()> hook_;
   int timerReleases_ = 0;
   std::vector<std::string> audio_;
+  std::string selections_[2];
 };
 
 // Milliseconds since 1970-01-01 of a local date and time.
