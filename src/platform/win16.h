@@ -566,6 +566,7 @@ constexpr WORD HIWORD(LPARAM value) { return static_cast<WORD>(static_cast<DWORD
 // ---------------------------------------------------------------------------
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;  // without it a choice moves the next picker's start
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
