@@ -29,7 +29,9 @@ const DLGITEMTEMPLATE kPickerItems[] = {
     // The directory shown as it is named: an "&" in it is no mnemonic.
     {kLabel | SS_NOPREFIX, 134, 18, 120, 9, kPickerDirectoryId, "STATIC", ""},
     {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 134, 32, 120, 72, kPickerDirectoriesId, "LISTBOX", ""},
-    {kLabel, 6, 108, 120, 9, -1, "STATIC", "List Files of &Type:"},
+    // The program gives one filter, so the types are a line, not a list to choose from;
+    // the label has no mnemonic, which would have nowhere to lead but on to OK.
+    {kLabel, 6, 108, 120, 9, -1, "STATIC", "List Files of Type:"},
     {kLabel | SS_NOPREFIX, 6, 118, 248, 9, kPickerFilterId, "STATIC", ""},
     {BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 262, 16, 50, 14, IDOK, "BUTTON", "OK"},
     {BS_PUSHBUTTON | WS_TABSTOP, 262, 34, 50, 14, IDCANCEL, "BUTTON", "Cancel"},
