@@ -700,9 +700,15 @@ bool ScenarioSession::dialogVerb(const std::vector<std::string>& w) {
     if (base == key.name) virtualKey = key.virtualKey;
   }
   if (control && base.size() == 1 && base[0] >= 'A' && base[0] <= 'Z') virtualKey = base[0];
-  if (virtualKey == 0) {
+  // The keys that mean something with Shift or Ctrl held.
+  const bool shiftable = virtualKey == VK_TAB || virtualKey == VK_HOME || virtualKey == VK_END ||
+                         (virtualKey >= VK_LEFT && virtualKey <= VK_DOWN) ||
+                         virtualKey == VK_DELETE || virtualKey == VK_INSERT;
+  if (virtualKey == 0 || (shift && !shiftable) ||
+      (control && virtualKey != VK_INSERT && (base.size() != 1 || virtualKey != base[0]))) {
     scriptError("key Tab, Enter, Escape, Backspace, Delete, Insert, Home, End, Left, Right, Up, Down, "
-                "Space (each also after Shift+ or Ctrl+), Ctrl+LETTER or Alt+LETTER",
+                "Space; Shift+ with Tab, Delete, Insert or a movement key; Ctrl+Insert, "
+                "Ctrl+LETTER or Alt+LETTER",
                 w.size() > 1 ? quote(w[1]) : "nothing");
     return false;
   }
