@@ -50,6 +50,22 @@ std::string numberedText(std::size_t bytes) {
   return out;
 }
 
+// Puts text (a printf format) on a selection with xclip, which stays in the background
+// as its owner; returns once xclip holds it (its background part takes the selection
+// only after the command has returned).
+void putWithXclip(const std::string& selection, const std::string& printfText,
+                  const std::string& target = "") {
+  const std::string targetOption = target.empty() ? "" : " -t " + target;
+  run("printf '" + printfText + "' | xclip -i -selection " + selection + targetOption +
+      " >/dev/null 2>&1");
+  const std::string expected = run("printf '" + printfText + "'");
+  for (int i = 0; i < 250; ++i) {
+    if (run("xclip -o -selection " + selection + targetOption + " 2>/dev/null") == expected) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ADD_FAILURE() << "xclip did not take the " << selection << " selection";
+}
+
 Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
 // A selection owner of the test's own, on its own connection, serving one text in one
@@ -271,18 +287,17 @@ TEST_F(ClipboardOnX11, ALargeTextGoesOutByIncrWhole) {
 }
 
 TEST_F(ClipboardOnX11, PastesWhatOtherProgramsHold) {
-  // xclip stays in the background as the owner until another program takes over.
-  run("printf 'from xclip \\303\\251' | xclip -i -selection clipboard >/dev/null 2>&1");
-  run("printf 'primary text' | xclip -i -selection primary >/dev/null 2>&1");
+  putWithXclip("clipboard", "from xclip \\303\\251");
+  putWithXclip("primary", "primary text");
   EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "from xclip é");
   EXPECT_EQ(backend_->selectionText(Selection::Primary), "primary text");
   // An owner that has only STRING: its Latin-1 comes as UTF-8.
-  run("printf 'latin \\351t\\351' | xclip -i -selection clipboard -t STRING >/dev/null 2>&1");
+  putWithXclip("clipboard", "latin \\351t\\351", "STRING");
   EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "latin été");
   // Taken over by us and then by xclip again: xclip's text, not our old one.
   backend_->offerSelection(Selection::Clipboard, "ours");
   EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "ours");
-  run("printf 'theirs' | xclip -i -selection clipboard >/dev/null 2>&1");
+  putWithXclip("clipboard", "theirs");
   EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "theirs");
 }
 
@@ -398,8 +413,8 @@ TEST_F(ReminderFieldOnX11, CopiesToOtherProgramsThroughBothSelections) {
 }
 
 TEST_F(ReminderFieldOnX11, PastesFromOtherProgramsByKeysAndTheMiddleButton) {
-  run("printf 'Dentist\\nat 3' | xclip -i -selection clipboard >/dev/null 2>&1");
-  run("printf ' (bring card)' | xclip -i -selection primary >/dev/null 2>&1");
+  putWithXclip("clipboard", "Dentist\\nat 3");
+  putWithXclip("primary", " (bring card)");
   run("xdotool key --delay 40 ctrl+v");
   run("xdotool key --delay 40 End shift+Insert");
   // The middle button pastes at the click, to the right of the text: at its end.
