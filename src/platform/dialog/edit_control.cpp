@@ -150,8 +150,12 @@ void cutSelection(Control& c) {
   userChanged(c);
 }
 
-// The most characters one paste types into a field without a limit.
-constexpr std::size_t kPasteMost = 30000;
+// The most characters one paste types into a field without a limit: as many as the
+// longest path (PATH_MAX bytes), more than any field here holds. Each character is typed
+// with its notification, so a paste costs in proportion to the square of its length; a
+// hundred-kilobyte paste into the file picker's name box would hold the program for
+// seconds.
+constexpr std::size_t kPasteMost = 4096;
 
 // The window may be destroyed by what a notification does (the dialog ends): every
 // character looks its control up again.
