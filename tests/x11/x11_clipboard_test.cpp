@@ -350,8 +350,11 @@ class ReminderFieldOnX11 : public testing::Test {
     std::string settings;
     ASSERT_TRUE(waitUntil([&] { return !(settings = windowNamed("Settings\\.\\.\\.$")).empty(); }));
     ASSERT_TRUE(waitUntil([&] { return run("xdotool getwindowfocus 2>/dev/null") == settings; }));
-    clickUnits(settings, 212, 224, 6 + 5, 11 + 5);  // the "!" button: the Reminder dialog
-    ASSERT_TRUE(waitUntil([&] { return !(reminder_ = windowNamed("^Enter text")).empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == settings; }));
+    // The "!" button opens the Reminder dialog.
+    clickUnits(settings, 212, 224, 6 + 5, 11 + 5);
+    ASSERT_TRUE(waitUntil([&] { return !(reminder_ = windowNamed("^Enter text")).empty(); }))
+        << "the Reminder dialog did not open";
     ASSERT_TRUE(waitUntil([&] { return run("xdotool getwindowfocus 2>/dev/null") == reminder_; }));
   }
   void TearDown() override {
@@ -361,7 +364,8 @@ class ReminderFieldOnX11 : public testing::Test {
     }
     std::remove(iniPath().c_str());
   }
-  static bool waitUntil(const std::function<bool()>& condition, int tries = 250) {
+  // Up to 20 s: the program may be a slow sanitizer build on a busy machine.
+  static bool waitUntil(const std::function<bool()>& condition, int tries = 1000) {
     for (int i = 0; i < tries; ++i) {
       if (condition()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
