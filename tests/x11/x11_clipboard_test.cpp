@@ -322,7 +322,10 @@ TEST_F(ClipboardOnX11, AnOwnerThatNeverAnswersGivesNothingAfterABoundedWait) {
   EXPECT_EQ(backend_->selectionText(Selection::Primary), "");
 }
 
-// The real program: its Reminder field, reached from the Settings dialog.
+// The real program: its Reminder field, reached from the Settings dialog. Its title
+// gets the time in front like any active window's once the minute turns.
+constexpr const char* kReminderTitle = "Enter text to be displayed when the alarm sounds:$";
+
 class ReminderFieldOnX11 : public testing::Test {
  protected:
   void SetUp() override {
@@ -353,7 +356,7 @@ class ReminderFieldOnX11 : public testing::Test {
     ASSERT_TRUE(waitUntil([&] { return run("xdotool getactivewindow 2>/dev/null") == settings; }));
     // The "!" button opens the Reminder dialog.
     clickUnits(settings, 212, 224, 6 + 5, 11 + 5);
-    ASSERT_TRUE(waitUntil([&] { return !(reminder_ = windowNamed("^Enter text")).empty(); }))
+    ASSERT_TRUE(waitUntil([&] { return !(reminder_ = windowNamed(kReminderTitle)).empty(); }))
         << "the Reminder dialog did not open";
     ASSERT_TRUE(waitUntil([&] { return run("xdotool getwindowfocus 2>/dev/null") == reminder_; }));
   }
@@ -363,6 +366,9 @@ class ReminderFieldOnX11 : public testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     std::remove(iniPath().c_str());
+    // The server takes the windows away a little after the process ends; the next test
+    // must not find this one's Settings dialog.
+    waitUntil([] { return windowNamed("Settings\\.\\.\\.$").empty() && windowNamed(kReminderTitle).empty(); });
   }
   // Up to 20 s: the program may be a slow sanitizer build on a busy machine.
   static bool waitUntil(const std::function<bool()>& condition, int tries = 1000) {
