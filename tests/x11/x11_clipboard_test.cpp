@@ -419,6 +419,7 @@ TEST_F(ReminderFieldOnX11, CopiesToOtherProgramsThroughBothSelections) {
   EXPECT_TRUE(waitUntil([] { return run("xclip -o -selection clipboard 2>/dev/null") == "ea at five"; }));
   run("xdotool key --delay 40 ctrl+a ctrl+Insert");
   EXPECT_TRUE(waitUntil([] { return run("xclip -o -selection clipboard 2>/dev/null") == "t"; }));
+  EXPECT_EQ(run("xclip -o -selection primary 2>/dev/null"), "t") << "the new selection, still ours";
   EXPECT_EQ(storedAfterOk(), "t");
 }
 

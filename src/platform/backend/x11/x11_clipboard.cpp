@@ -188,6 +188,14 @@ bool X11Backend::awaitClipboardEvent(int type, Atom atom, XEvent* out, std::int6
 
 void X11Backend::offerSelection(Selection which, const std::string& text) {
   X11Clipboard& c = clipboard();
+  // A selection growing key by key stays ours: the new text is given from now on without
+  // taking the selection anew (two round trips a key). The clipboard is always taken, so
+  // that a copy is sure to win over whoever copied last.
+  X11Clipboard::Held& held = c.held[slot(which)];
+  if (which == Selection::Primary && held.owned) {
+    held.text = text;
+    return;
+  }
   // A zero-length append changes nothing but brings a PropertyNotify with the server's
   // time of this moment.
   XChangeProperty(display_, c.window, c.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
@@ -197,7 +205,6 @@ void X11Backend::offerSelection(Selection which, const std::string& text) {
     now = event.xproperty.time;
   Atom selection = selectionAtom(which);
   XSetSelectionOwner(display_, selection, c.window, now);
-  X11Clipboard::Held& held = c.held[slot(which)];
   held.owned = XGetSelectionOwner(display_, selection) == c.window;
   held.text = held.owned ? text : std::string();
   held.since = now;
