@@ -68,17 +68,26 @@ void putWithXclip(const std::string& selection, const std::string& printfText,
 
 Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
-// A selection owner of the test's own, on its own connection, serving one text in one
-// target. With chunk > 0 it answers by INCR in pieces of that size; with answers false
-// it holds the selection and never answers.
+// A selection owner of the test's own, on its own connection, serving a text in each of
+// its targets, labelled with a type. With chunk > 0 it answers by INCR in pieces of that
+// size; with answers false it holds the selection and never answers.
 class TestOwner {
  public:
+  struct Answer {
+    const char* target;
+    const char* type;
+    std::string text;
+  };
   TestOwner(const char* selection, const std::string& text, const char* target, std::size_t chunk,
             bool answers = true)
-      : text_(text), chunk_(chunk), answers_(answers) {
+      : TestOwner(selection, {{target, target, text}}, chunk, answers) {}
+  TestOwner(const char* selection, const std::vector<Answer>& answers, std::size_t chunk = 0,
+            bool answering = true)
+      : chunk_(chunk), answers_(answering) {
     display_ = XOpenDisplay(nullptr);
     selection_ = atom(display_, selection);
-    target_ = atom(display_, target);
+    for (const Answer& a : answers)
+      served_.push_back({atom(display_, a.target), atom(display_, a.type), a.text});
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(display_, selection_, window_, CurrentTime);
     XSync(display_, False);
@@ -99,6 +108,7 @@ class TestOwner {
       Atom property = None;
       std::size_t sent = 0;
       bool active = false;
+      const Served* what = nullptr;
     } transfer;
     while (!stop_) {
       pollfd fd{ConnectionNumber(display_), POLLIN, 0};
@@ -118,18 +128,22 @@ class TestOwner {
         reply.xselection.target = r.target;
         reply.xselection.time = r.time;
         reply.xselection.property = None;
-        if (r.target == target_) {
+        const Served* what = nullptr;
+        for (const Served& served : served_) {
+          if (served.target == r.target) what = &served;
+        }
+        if (what != nullptr) {
           reply.xselection.property = r.property;
           if (chunk_ == 0) {
-            XChangeProperty(display_, r.requestor, r.property, target_, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text_.data()),
-                            static_cast<int>(text_.size()));
+            XChangeProperty(display_, r.requestor, r.property, what->type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(what->text.data()),
+                            static_cast<int>(what->text.size()));
           } else {
             XSelectInput(display_, r.requestor, PropertyChangeMask);
-            long size = static_cast<long>(text_.size());
+            long size = static_cast<long>(what->text.size());
             XChangeProperty(display_, r.requestor, r.property, incr, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(&size), 1);
-            transfer = {r.requestor, r.property, 0, true};
+            transfer = {r.requestor, r.property, 0, true, what};
           }
         }
         XSendEvent(display_, r.requestor, False, NoEventMask, &reply);
@@ -138,10 +152,11 @@ class TestOwner {
                  event.xproperty.window == transfer.requestor &&
                  event.xproperty.atom == transfer.property &&
                  event.xproperty.state == PropertyDelete) {
-        std::size_t n = std::min(chunk_, text_.size() - transfer.sent);
-        XChangeProperty(display_, transfer.requestor, transfer.property, target_, 8,
+        const std::string& text = transfer.what->text;
+        std::size_t n = std::min(chunk_, text.size() - transfer.sent);
+        XChangeProperty(display_, transfer.requestor, transfer.property, transfer.what->type, 8,
                         PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(text_.data() + transfer.sent),
+                        reinterpret_cast<const unsigned char*>(text.data() + transfer.sent),
                         static_cast<int>(n));
         XFlush(display_);
         transfer.sent += n;
@@ -151,12 +166,16 @@ class TestOwner {
     }
   }
 
-  std::string text_;
+  struct Served {
+    Atom target;
+    Atom type;
+    std::string text;
+  };
+  std::vector<Served> served_;
   std::size_t chunk_;
   bool answers_;
   Display* display_ = nullptr;
   Atom selection_ = None;
-  Atom target_ = None;
   Window window_ = None;
   std::thread thread_;
   std::atomic<bool> stop_{false};
@@ -299,6 +318,17 @@ TEST_F(ClipboardOnX11, PastesWhatOtherProgramsHold) {
   EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "ours");
   putWithXclip("clipboard", "theirs");
   EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "theirs");
+}
+
+TEST_F(ClipboardOnX11, AnAnswerInAnotherTypeIsNoTextAndStringIsAskedNext) {
+  {
+    // UTF8_STRING answered as COMPOUND_TEXT, whose bytes are no UTF-8.
+    TestOwner owner("CLIPBOARD", {{"UTF8_STRING", "COMPOUND_TEXT", "\x1b%G\xC3\xA9"},
+                                  {"STRING", "STRING", "caf\xE9"}});
+    EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "caf\xC3\xA9");
+  }
+  TestOwner owner("CLIPBOARD", {{"UTF8_STRING", "PIXMAP", "not text"}, {"STRING", "PIXMAP", "x"}});
+  EXPECT_EQ(backend_->selectionText(Selection::Clipboard), "");
 }
 
 TEST_F(ClipboardOnX11, ALargePasteComesInByIncrWhole) {

@@ -205,7 +205,7 @@ class X11Backend final : public Backend {
   X11Clipboard& clipboard();
   Atom selectionAtom(Selection which);
   bool awaitClipboardEvent(int type, Atom atom, XEvent* out, std::int64_t deadlineMs);
-  std::string receivePasted();
+  std::optional<std::string> receivePasted();  // nullopt: not in a type read as text
   void answerSelectionRequest(const XSelectionRequestEvent& request);
   void startOutgoing(Window requestor, Atom property, Atom type, std::string data);
   bool continueOutgoing(const XPropertyEvent& event);

@@ -18,6 +18,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -230,17 +231,19 @@ std::string X11Backend::selectionText(Selection which) {
     XEvent stale;
     while (XCheckIfEvent(display_, &stale, matches, reinterpret_cast<XPointer>(&written))) {
     }
-    return receivePasted();
+    // An answer in a type we do not read as text (COMPOUND_TEXT for UTF8_STRING, say):
+    // the next target is asked for.
+    if (std::optional<std::string> text = receivePasted()) return *text;
   }
   return {};
 }
 
 // The answer lies in our property: whole, or announced as INCR and then sent chunk by
 // chunk, each one deleted to ask for the next, up to an empty one.
-std::string X11Backend::receivePasted() {
+std::optional<std::string> X11Backend::receivePasted() {
   X11Clipboard& c = clipboard();
   Fetched first = fetchProperty(display_, c.window, c.paste);
-  if (first.type == None) return {};
+  if (first.type == None) return std::string();
   std::string bytes;
   Atom type = first.type;
   if (type == c.incr) {
@@ -249,10 +252,10 @@ std::string X11Backend::receivePasted() {
     for (;;) {
       XEvent event;
       if (!awaitClipboardEvent(PropertyNotify, c.paste, &event, monotonicCoarseMs() + kAnswerMs))
-        return {};  // the owner stopped sending: nothing half-pasted
+        return std::string();  // the owner stopped sending: nothing half-pasted
       Fetched chunk = fetchProperty(display_, c.window, c.paste);
       XDeleteProperty(display_, c.window, c.paste);
-      if (chunk.type == None) return {};
+      if (chunk.type == None) return std::string();
       if (chunk.bytes.empty()) break;
       if (type == None) type = chunk.type;
       bytes += chunk.bytes;
@@ -265,7 +268,7 @@ std::string X11Backend::receivePasted() {
   if (bytes.size() > kMostPasted) bytes.resize(kMostPasted);
   if (type == XA_STRING) return latin1ToUtf8(bytes);
   if (type == atoms_.utf8String || type == c.text) return bytes;
-  return {};  // a type we do not read as text
+  return std::nullopt;
 }
 
 void X11Backend::answerSelectionRequest(const XSelectionRequestEvent& request) {
