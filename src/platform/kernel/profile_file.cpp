@@ -23,6 +23,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kCopyBytes = 64 * 1024;
+// Up to this size a file's text is held whole while several changes are made to it.
+constexpr off_t kWholeTextBytes = 4 * 1024 * 1024;
 
 // Closes a descriptor at the end of its scope.
 class FileDescriptor {
@@ -38,6 +40,10 @@ class FileDescriptor {
     const int fd = fd_;
     fd_ = -1;
     return fd;
+  }
+  void reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
   }
 
  private:
@@ -299,7 +305,16 @@ bool writeProfileChanges(const std::string& path, const std::vector<ProfileChang
   }
 
   // One change is planned against the old file as it streams by; several are carried out
-  // one after the other on its text, so that all of them go into one new file.
+  // one after the other on its text, so that all of them go into one new file. A file
+  // too large to hold takes them one at a time instead, each its own replacement.
+  if (changes.size() > 1 && oldFd.get() >= 0 && oldInfo.st_size > kWholeTextBytes) {
+    oldFd.reset();
+    dirFd.reset();  // the lock goes with it: each write takes it again
+    for (const ProfileChange& change : changes) {
+      if (!writeProfileChanges(path, std::vector<ProfileChange>{change}, problem)) return false;
+    }
+    return true;
+  }
   ProfileEdit edit;
   if (changes.size() == 1) {
     if (oldFd.get() >= 0) {

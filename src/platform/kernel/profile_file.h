@@ -39,7 +39,8 @@ std::optional<std::string> readProfileValue(const std::string& path, const std::
 bool writeProfileChange(const std::string& path, const ProfileChange& change,
                         std::string* problem = nullptr);
 // Several changes, in order, as one replacement of the file: either all of them reach
-// the file or none does (a nearly full disk never keeps half of them).
+// the file or none does (a nearly full disk never keeps half of them). A file over 4 MB
+// (no settings file of the program's) gets them one replacement each.
 bool writeProfileChanges(const std::string& path, const std::vector<ProfileChange>& changes,
                          std::string* problem = nullptr);
 

@@ -103,6 +103,19 @@ TEST_F(ProfileWriteFailureTest, OneProcedureWritesTheWholeFileOrNothing) {
   EXPECT_NE(file.find("X=12\n"), std::string::npos);
 }
 
+TEST_F(ProfileWriteFailureTest, AFileTooLargeToHoldStillGetsEveryChangeOfTheProcedure) {
+  const std::string junk(5 << 20, 'j');
+  writeFile(iniPath(), "[Junk]\nBig=" + junk + "\n[Icon]\nX=1\n");
+  {
+    platform::ProfileWriteScope procedure;
+    WritePrivateProfileString("Icon", "X", "2", kIni);
+    WritePrivateProfileString("Icon", "Y", "3", kIni);
+    WritePrivateProfileString("Alarm", "AlarmTime", "07:30", kIni);
+  }
+  EXPECT_EQ(readFile(iniPath()),
+            "[Junk]\nBig=" + junk + "\n[Icon]\nX=2\nY=3\n\n[Alarm]\nAlarmTime=07:30\n");
+}
+
 TEST_F(ProfileWriteFailureTest, AFileThatIsNoRegularFileIsSaidOncePerCause) {
   const struct {
     const char* what;
