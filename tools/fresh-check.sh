@@ -26,7 +26,7 @@ fi
 mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
   sed -n -e 's/^deb \(\[[^]]*\] \)\{0,1\}\(https\{0,1\}:[^ ]*\) bookworm .*/\2/p' \
          -e 's/^URIs: *\(https\{0,1\}:[^ ]*\).*/\1/p' |
-  grep -v security | head -1)
+  grep -v security | head -1 || true)
 if [ -z "$mirror" ]; then
   echo "error: no Debian mirror found in /etc/apt/sources.list*; give it as MIRROR=URL" >&2
   exit 1
