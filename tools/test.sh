@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests, scenario scripts, the sound device
-# test and the desktop tests (which start their own Xvfb and window manager).
+# test, the desktop tests (which start their own Xvfb and window manager), the install
+# and package tests. Extra arguments go to ctest.
 #   BUILD_DIR, SANITIZE=1 as for build.sh
+#   CI=true      a skipped test fails the run, named
+# The tests get a temporary directory of their own ($BUILD_DIR/test-tmp as TMPDIR); the
+# run fails when anything is left in it, or when /tmp holds entries of ours that were not
+# there before.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$top/build"}
@@ -10,4 +15,46 @@ if [ "${SANITIZE:-0}" = 1 ] && [ -z "${LSAN_OPTIONS:-}" ]; then
   export LSAN_OPTIONS="suppressions=$top/tests/lsan-suppressions.txt:print_suppressions=0"
 fi
 BUILD_DIR="$build_dir" "$top/tools/build.sh"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
+
+# The names the program and its tests use under /tmp: horlogix-<uid> (the runtime
+# directory without XDG_RUNTIME_DIR), horlogix-*, runtime-*, and lintian's mldbm-*.
+ours_in_tmp() {
+  find /tmp -mindepth 1 -maxdepth 1 \( -name 'horlogix*' -o -name 'runtime-*' -o -name 'mldbm-*' \) \
+    -printf '%f\n' 2>/dev/null | sort
+}
+tmp_before=$(ours_in_tmp)
+test_tmp=$build_dir/test-tmp
+rm -rf "$test_tmp"
+mkdir -p "$test_tmp"
+log=$build_dir/test-run.log
+
+status=0
+TMPDIR=$test_tmp ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" 2>&1 |
+  tee "$log" || status=$?
+
+left=$(find "$test_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+if [ -n "$left" ]; then
+  echo "error: the tests left these in their temporary directory $test_tmp:" >&2
+  printf '  %s\n' $left >&2
+  echo "       the test that makes them must remove them when it ends" >&2
+  status=1
+fi
+new_in_tmp=$(comm -13 <(printf '%s\n' "$tmp_before") <(ours_in_tmp) | sed '/^$/d')
+if [ -n "$new_in_tmp" ]; then
+  echo "error: the tests left these in /tmp:" >&2
+  printf '  /tmp/%s\n' $new_in_tmp >&2
+  echo "       a test must keep its files under \$TMPDIR (or testing::TempDir()) and remove them" >&2
+  status=1
+fi
+
+# ctest counts a skipped test as passed; CI must not.
+if [ "${CI:-}" = true ]; then
+  skipped=$(sed -n 's/^[[:space:]]*[0-9][0-9]* - \(.*\) (Skipped)$/\1/p' "$log")
+  if [ -n "$skipped" ]; then
+    echo "error: under CI=true no test may be skipped; these were:" >&2
+    printf '  %s\n' $skipped >&2
+    echo "       install what they ask for (tools/setup-deps.sh) or fix the check that skips them" >&2
+    status=1
+  fi
+fi
+exit "$status"
