@@ -4,9 +4,8 @@
 # and package tests. Extra arguments go to ctest.
 #   BUILD_DIR, SANITIZE=1 as for build.sh
 #   CI=true      a skipped test fails the run, named
-# The tests get a temporary directory of their own ($BUILD_DIR/test-tmp as TMPDIR); the
-# run fails when anything is left in it, or when /tmp holds entries of ours that were not
-# there before.
+# The run fails when /tmp holds entries of ours that were not there before (the tests
+# keep to $TMPDIR, /tmp by default, where the desktop tests' socket paths stay short).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$top/build"}
@@ -23,27 +22,18 @@ ours_in_tmp() {
     -printf '%f\n' 2>/dev/null | sort
 }
 tmp_before=$(ours_in_tmp)
-test_tmp=$build_dir/test-tmp
-rm -rf "$test_tmp"
-mkdir -p "$test_tmp"
 log=$build_dir/test-run.log
 
 status=0
-TMPDIR=$test_tmp ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" 2>&1 |
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" 2>&1 |
   tee "$log" || status=$?
 
-left=$(find "$test_tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
-if [ -n "$left" ]; then
-  echo "error: the tests left these in their temporary directory $test_tmp:" >&2
-  printf '  %s\n' $left >&2
-  echo "       the test that makes them must remove them when it ends" >&2
-  status=1
-fi
 new_in_tmp=$(comm -13 <(printf '%s\n' "$tmp_before") <(ours_in_tmp) | sed '/^$/d')
 if [ -n "$new_in_tmp" ]; then
   echo "error: the tests left these in /tmp:" >&2
   printf '  /tmp/%s\n' $new_in_tmp >&2
-  echo "       a test must keep its files under \$TMPDIR (or testing::TempDir()) and remove them" >&2
+  echo "       a test must keep its files in a directory of its own and remove them; (a test run" >&2
+  echo "       of another checkout on this machine at the same time leaves such names too)" >&2
   status=1
 fi
 

@@ -32,7 +32,7 @@ done
 
 # lintian prints "X: package: tag details"; E and W are errors and warnings.
 allowed=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/lintian-allowed.txt" | awk '{print $1}')
-lintian --no-cfg --display-level '>=warning' "$package" >"$out/lintian.txt" 2>"$out/lintian.err"
+TMPDIR=$out lintian --no-cfg --display-level '>=warning' "$package" >"$out/lintian.txt" 2>"$out/lintian.err"
 if grep -v 'running with root privileges' "$out/lintian.err" | grep -q .; then
   echo "FAIL: lintian did not run: $(cat "$out/lintian.err")"
   failures=$((failures + 1))
