@@ -32,9 +32,11 @@ done
 
 # lintian prints "X: package: tag details"; E and W are errors and warnings.
 allowed=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/lintian-allowed.txt" | awk '{print $1}')
+# Its exit status is 1 for errors it found, 2 when it could not check the package.
 TMPDIR=$out lintian --no-cfg --display-level '>=warning' "$package" >"$out/lintian.txt" 2>"$out/lintian.err"
-if grep -v 'running with root privileges' "$out/lintian.err" | grep -q .; then
-  echo "FAIL: lintian did not run: $(cat "$out/lintian.err")"
+lintian_status=$?
+if [ "$lintian_status" -gt 1 ] || grep -v 'running with root privileges' "$out/lintian.err" | grep -q .; then
+  echo "FAIL: lintian did not run (status $lintian_status): $(cat "$out/lintian.err")"
   failures=$((failures + 1))
 fi
 while IFS= read -r line; do
