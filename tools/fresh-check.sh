@@ -67,8 +67,8 @@ chroot "$root" /bin/sh -c '
   id tester >/dev/null 2>&1 || useradd -m -s /bin/bash tester
   echo "tester ALL=(ALL) NOPASSWD:ALL" >/etc/sudoers.d/tester
   rm -rf /root/horlogix /home/tester/horlogix
-  git clone -q /horlogix.bundle /root/horlogix
-  su tester -c "git clone -q /horlogix.bundle /home/tester/horlogix"'
+  git -c advice.detachedHead=false clone -q /horlogix.bundle /root/horlogix
+  su tester -c "git -c advice.detachedHead=false clone -q /horlogix.bundle /home/tester/horlogix"'
 
 run_rounds() {  # account rounds
   local account=$1 rounds=$2 dir command
