@@ -1,9 +1,10 @@
 // The table of the figures' forms in the README and in the man page says what the
-// program shows: every row is what the formatting functions write for its figure, the
-// two documents hold the same rows, and for every place where the code changes from one
-// form to the next (found by searching the code's own output) the table holds the last
-// figure of the one form and the first of the next, so a threshold moved in the code or
-// in the text shows here.
+// program shows: every row is what the formatting functions write for its figure and,
+// for the amounts, what the program itself shows on its icon and in a title on the
+// simulated desktop; the two documents hold the same rows; and for every place where the
+// code changes from one form to the next (found by searching the code's own output) the
+// table holds the last figure of the one form and the first of the next, so a threshold
+// moved in the code or in the text shows here.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_directory.h"
 #include "tick/value_model.h"
 
 namespace {
@@ -169,6 +171,51 @@ TEST(FigureDocs, EveryRowIsWhatTheProgramWrites) {
       EXPECT_EQ(row.title.empty(), row.figure < 0) << row.figure << " KB: the title shows exactly the absolute figures";
     }
   }
+}
+
+// The amounts (the title never shows a difference) as the program shows them: a scenario
+// that sets each figure, lets a second pass and expects the row's forms on the icon and
+// in the active window's title.
+TEST(FigureDocs, TheProgramShowsTheAmountsAsTheTableSays) {
+  TestTempDirectory own("figure-docs");
+  const std::string script = own.file("table.scn");
+  int rows = 0;
+  {
+    std::ofstream out(script);
+    out << "ini Display ShowCurrentTime No\n"
+           "ini Display ShowFreeResources Yes\n"
+           "ini Display ShowFreeMemory Yes\n"
+           "window ed \"Editor\"\n"
+           "activate ed\n"
+           "memory 5120\n"
+           "resources 71\n"
+           "start\n";
+    for (const Row& row : readmeRows()) {
+      if (row.figure < 0) continue;
+      ++rows;
+      if (row.percent) {
+        out << "memory 5120\nresources " << row.figure << "\ntick\n"
+            << "expect icon \"" << row.icon << "\" \"5120\"\n"
+            << "expect title ed \"" << row.title << " - 5120k - Editor\"\n";
+      } else {
+        out << "resources 71\nmemory " << row.figure << "\ntick\n"
+            << "expect icon \"71%\" \"" << row.icon << "\"\n"
+            << "expect title ed \"71% - " << row.title << " - Editor\"\n";
+      }
+    }
+    ASSERT_GE(rows, 10) << "too few amounts in the README's table";
+  }
+  const std::string command = std::string(HORLOGIX_SIM) + " " + script + " 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+  } else {
+    FAIL() << "cannot run " << command;
+  }
+  // Two checks a row: the icon and the title.
+  EXPECT_NE(output.find(std::to_string(2 * rows) + " passed, 0 failed"), std::string::npos) << output;
 }
 
 TEST(FigureDocs, EveryChangeOfFormIsInTheTable) {
