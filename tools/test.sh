@@ -28,12 +28,22 @@ status=0
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" 2>&1 |
   tee "$log" || status=$?
 
+# Our tests have ended, so an entry still open in a running process (an Xvfb's log, a
+# working directory) belongs to a test run of another checkout at the same time.
+in_use() {
+  find /proc/[0-9]*/fd /proc/[0-9]*/cwd -maxdepth 1 \( -lname "/tmp/$1" -o -lname "/tmp/$1/*" \) \
+    -print -quit 2>/dev/null | grep -q .
+}
 new_in_tmp=$(comm -13 <(printf '%s\n' "$tmp_before") <(ours_in_tmp) | sed '/^$/d')
-if [ -n "$new_in_tmp" ]; then
+left=()
+for entry in $new_in_tmp; do
+  in_use "$entry" || left+=("/tmp/$entry")
+done
+if [ ${#left[@]} -gt 0 ]; then
   echo "error: the tests left these in /tmp:" >&2
-  printf '  /tmp/%s\n' $new_in_tmp >&2
-  echo "       a test must keep its files in a directory of its own and remove them; (a test run" >&2
-  echo "       of another checkout on this machine at the same time leaves such names too)" >&2
+  printf '  %s\n' "${left[@]}" >&2
+  echo "       a test must keep its files in a directory of its own and remove them (a test run" >&2
+  echo "       of another checkout on this machine at the same time may leave such names too)" >&2
   status=1
 fi
 

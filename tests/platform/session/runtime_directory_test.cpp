@@ -34,7 +34,7 @@ class EnvironmentGuard {
   std::optional<std::string> old_;
 };
 
-// Directories of every kind, made in the test's own directory.
+// A directory of the given mode in the test's own directory.
 std::string makeDirectory(const TestTempDirectory& own, const std::string& name, mode_t mode) {
   std::string path = own.file(name);
   EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
@@ -48,7 +48,6 @@ TEST(RuntimeDirectory, OnlyAPrivateDirectoryOfTheUsersOwnIsUsed) {
   std::string open = makeDirectory(own, "open", 0777);
   std::string group = makeDirectory(own, "group", 0750);
   std::string link = fine + "-link";
-  std::filesystem::remove(link);
   ASSERT_EQ(symlink(fine.c_str(), link.c_str()), 0);
   std::string file = fine + "-file";
   { std::ofstream(file.c_str()) << "x"; }
