@@ -34,14 +34,21 @@ in_use() {
   find /proc/[0-9]*/fd /proc/[0-9]*/cwd -maxdepth 1 \( -lname "/tmp/$1" -o -lname "/tmp/$1/*" \) \
     -print -quit 2>/dev/null | grep -q .
 }
-new_in_tmp=$(comm -13 <(printf '%s\n' "$tmp_before") <(ours_in_tmp) | sed '/^$/d')
-left=()
-for entry in $new_in_tmp; do
-  in_use "$entry" || left+=("/tmp/$entry")
+# An entry that goes within three seconds was another run's too; a leftover stays.
+left=($(comm -13 <(printf '%s\n' "$tmp_before") <(ours_in_tmp) | sed '/^$/d'))
+for _ in 1 2 3; do
+  [ ${#left[@]} -eq 0 ] && break
+  sleep 1
+  still=()
+  for entry in "${left[@]}"; do
+    [ -e "/tmp/$entry" ] || [ -L "/tmp/$entry" ] || continue
+    in_use "$entry" || still+=("$entry")
+  done
+  left=(${still[@]+"${still[@]}"})
 done
 if [ ${#left[@]} -gt 0 ]; then
   echo "error: the tests left these in /tmp:" >&2
-  printf '  %s\n' "${left[@]}" >&2
+  printf '  /tmp/%s\n' "${left[@]}" >&2
   echo "       a test must keep its files in a directory of its own and remove them (a test run" >&2
   echo "       of another checkout on this machine at the same time may leave such names too)" >&2
   status=1
