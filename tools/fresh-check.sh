@@ -6,12 +6,14 @@
 # and result are printed, and the run fails on the first failed round.
 #   tools/fresh-check.sh [CHROOT-DIR]   (default /var/tmp/horlogix-fresh; must be root)
 #   ROUNDS_USER, ROUNDS_ROOT   rounds per account; KEEP=1 keeps the chroot afterwards
+#   LOG_DIR    where each round's output is kept (default build-fresh-check/ in the checkout)
 # The chroot's packages come from the mirror apt is configured with on this machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${1:-/var/tmp/horlogix-fresh}
 rounds_user=${ROUNDS_USER:-1}
 rounds_root=${ROUNDS_ROOT:-5}
+log_dir=${LOG_DIR:-"$top/build-fresh-check"}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "error: debootstrap and the chroot's mounts need root: run 'sudo $0 $*'" >&2
@@ -40,6 +42,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+mkdir -p "$log_dir"
 started=$(date +%s)
 if [ ! -x "$root/usr/bin/git" ]; then
   rm -rf --one-file-system "$root"
@@ -83,11 +86,13 @@ run_rounds() {  # account rounds
       chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin su - "$account" -c "$command" \
         >"$root/round.log" 2>&1 || status=$?
     fi
-    local summary
-    summary=$(grep -E 'tests passed|Total Test time' "$root/round.log" | tr '\n' ' ')
+    local summary log=$log_dir/$account-round-$round.log
+    cp "$root/round.log" "$log"
+    summary=$(grep -E 'tests passed|Total Test time' "$log" | tr '\n' ' ')
     echo "$account round $round: $(( $(date +%s) - begin )) s, status $status; $summary"
     if [ "$status" -ne 0 ]; then
-      tail -40 "$root/round.log"
+      sed -n '/tests passed/,$p' "$log"
+      echo "the whole output of the round: $log"
       exit 1
     fi
   done
