@@ -28,11 +28,13 @@ status=0
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@" 2>&1 |
   tee "$log" || status=$?
 
-# Our tests have ended, so an entry still open in a running process (an Xvfb's log, a
-# working directory) belongs to a test run of another checkout at the same time.
+# Our tests have ended, so an entry that a running process still has open (an Xvfb's
+# log, a working directory) or names in its arguments or environment (a desktop test's
+# HOME) belongs to a test run of another checkout at the same time.
 in_use() {
   find /proc/[0-9]*/fd /proc/[0-9]*/cwd -maxdepth 1 \( -lname "/tmp/$1" -o -lname "/tmp/$1/*" \) \
-    -print -quit 2>/dev/null | grep -q .
+    -print -quit 2>/dev/null | grep -q . ||
+    grep -qsF "/tmp/$1" /proc/[0-9]*/cmdline /proc/[0-9]*/environ
 }
 # An entry that goes within three seconds was another run's too; a leftover stays.
 left=($(comm -13 <(printf '%s\n' "$tmp_before") <(ours_in_tmp) | sed '/^$/d'))
