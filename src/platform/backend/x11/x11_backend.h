@@ -110,6 +110,7 @@ struct OwnWindow {
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
+  bool inFrame = false;  // reparented by the manager, as the event stream last told
   // The icon put at its default place by us: where, and its distances (device pixels)
   // from the work area's left and bottom edges, so that it follows the work area when a
   // panel or a toolbar appears after it (a manager started with the program).
@@ -220,6 +221,7 @@ class X11Backend final : public Backend {
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
+  void onReparentNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
   void onFocusIn(XEvent& event);

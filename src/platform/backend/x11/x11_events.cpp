@@ -27,6 +27,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
+    t.handlers[ReparentNotify] = &X11Backend::onReparentNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotifyEvent;
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
@@ -105,23 +106,31 @@ void X11Backend::onExpose(XEvent& event) {
   if (window != nullptr && event.xexpose.count == 0) repaint(event.xexpose.window, *window);
 }
 
+// Where our window is, from the events alone, in their order: a real ConfigureNotify
+// gives the place in the parent the window had when it was sent, which is the screen's
+// only while the manager has not framed it; a framed window learns its place from the
+// synthetic copy the manager sends on the root (ICCCM 4.1.5). Asking the server instead
+// (XTranslateCoordinates) would read its state now, which may be a frame the manager has
+// just made and not yet moved into place, leaving the window "at" the frame's 0,0.
 void X11Backend::onConfigureNotify(XEvent& event) {
   const XConfigureEvent& configure = event.xconfigure;
   OwnWindow* window = own(configure.window);
   if (window == nullptr) return;
-  // A real event is relative to the window manager's frame; its synthetic copy (ICCCM
-  // 4.1.5) is on the root.
-  if (configure.send_event) {
-    window->x = configure.x;
-    window->y = configure.y;
-    return;
-  }
-  int x = 0;
-  int y = 0;
-  Window child = None;
-  if (XTranslateCoordinates(display_, configure.window, root_, 0, 0, &x, &y, &child)) {
-    window->x = x;
-    window->y = y;
+  if (!configure.send_event && window->inFrame) return;
+  window->x = configure.x;  // the outer corner, as XMoveWindow takes it
+  window->y = configure.y;
+}
+
+void X11Backend::onReparentNotify(XEvent& event) {
+  const XReparentEvent& reparent = event.xreparent;
+  if (reparent.event != reparent.window) return;  // a child's, seen through substructure
+  OwnWindow* window = own(reparent.window);
+  if (window == nullptr) return;
+  window->inFrame = reparent.parent != root_;
+  // Given back to the root (the manager let it go): its place there is the one it keeps.
+  if (!window->inFrame) {
+    window->x = reparent.x;
+    window->y = reparent.y;
   }
 }
 
