@@ -275,6 +275,25 @@ TEST_F(X11BackendTest, IconIsUnframedTakesNoFocusAndShowsItsPixels) {
   backend_->destroyWindow(icon);
 }
 
+// The manager moves the framed icon itself (a keyboard move, a pager, wmctrl): the place
+// comes from its notice on the root, and the icon is shown there again after a hide.
+TEST_F(X11BackendTest, AnIconMovedByTheManagerIsShownAgainWhereItWasMoved) {
+  NativeWindow icon = showIcon(100, 120, 0x00336699);
+  run("wmctrl -i -r " + hex(icon) + " -e 0,300,200,-1,-1");
+  EXPECT_TRUE(waitUntil([&] {
+    POINT place = backend_->ownWindowPosition(icon);
+    return place.x == 300 && place.y == 200;
+  })) << "the manager's move was not learned; the icon is at "
+      << backend_->ownWindowPosition(icon).x << "," << backend_->ownWindowPosition(icon).y;
+  backend_->setVisible(icon, false);
+  EXPECT_TRUE(waitUntil([&] { return !backend_->isShown(icon); }));
+  backend_->setVisible(icon, true);
+  EXPECT_TRUE(waitUntil([&] { return screenPixel(310, 210) == "srgb(51,102,153)"; }))
+      << "the icon was not shown again where the manager had moved it: "
+      << run("xwininfo -id " + hex(icon) + " | grep -E 'Absolute|Map State'");
+  backend_->destroyWindow(icon);
+}
+
 TEST_F(X11BackendTest, TopmostIsKeptAcrossHideAndShow) {
   NativeWindow icon = showIcon(300, 300, 0x00FF0000);
   backend_->setTopmost(icon, true);
