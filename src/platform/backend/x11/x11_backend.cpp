@@ -60,6 +60,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
 }
 
 X11Backend::~X11Backend() {
+  giveBackEveryTitle();
   while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
   for (auto& [window, context] : inputContexts_) {
     if (context != nullptr) XDestroyIC(context);

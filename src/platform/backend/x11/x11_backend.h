@@ -66,6 +66,7 @@ struct TitleProperties {
 struct ForeignWindow {
   bool titleKnown = false;
   TitleProperties title;
+  bool titleCut = false;  // longer than can be read whole: never retitled
   std::string netText;  // the decoded texts of the two properties
   std::string wmText;
   bool stateKnown = false;
@@ -115,6 +116,9 @@ class X11Backend final : public Backend {
   // earlier instance wrote on it gets the title it had before back; a window that has
   // changed its title since keeps it. Either way our record on it goes.
   void restoreTitlesLeftDecorated();
+  // Every window that still carries a title we wrote gets its own back, and our record
+  // on it goes (at the end of the process).
+  void giveBackEveryTitle();
 
   std::int64_t nowMs() override;
   void waitForInput(std::int64_t deadlineMs) override;

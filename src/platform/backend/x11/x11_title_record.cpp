@@ -18,6 +18,18 @@
 #include "platform/backend/x11/x11_properties.h"
 
 namespace platform {
+namespace {
+
+// The program reads titles with a byte limit and hands the window's own title back as it
+// read it: whole, or cut on a character boundary. Either way the window gets the whole
+// title it had, never the cut one.
+bool isOwnTitleAsRead(const std::string& text, const std::string& own) {
+  if (text.size() > own.size() || own.compare(0, text.size(), text) != 0) return false;
+  return text.size() == own.size() ||
+         (static_cast<unsigned char>(own[text.size()]) & 0xC0) != 0x80;
+}
+
+}  // namespace
 
 void X11Backend::putTitleProperty(Window window, ForeignWindow& entry, Atom property,
                                   const std::optional<RawProperty>& value) {
@@ -45,7 +57,7 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
     if (wmOurs) entry.own.wmName = wmNameFor(current);
     entry.ownText = current;
   }
-  if (entry.decorated && text == entry.ownText) {
+  if (entry.decorated && isOwnTitleAsRead(text, entry.ownText)) {
     putTitleProperty(window, entry, atoms_.netWmName, entry.own.netWmName);
     putTitleProperty(window, entry, XA_WM_NAME, entry.own.wmName);
     entry.decorated = false;
@@ -58,6 +70,8 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
   }
   if (text == current) return;
   bool first = !entry.decorated;
+  // A title too long to be kept whole is never replaced: it could not come back as it was.
+  if (first && entry.titleCut) return;
   if (first) {
     entry.decorated = true;
     entry.own = entry.title;
@@ -84,6 +98,19 @@ void X11Backend::dropRecord(Window window) {
   XDeleteProperty(display_, window, atoms_.recordOwnNetWmName);
   XDeleteProperty(display_, window, atoms_.recordOwnWmName);
   XDeleteProperty(display_, window, atoms_.recordWritten);
+}
+
+void X11Backend::giveBackEveryTitle() {
+  for (auto& [window, entry] : foreign_) {
+    if (!entry.decorated) continue;
+    // Read again: the window may have changed its title since the last events were
+    // taken in. What it set is its own; otherwise it gets back the title it had.
+    entry.titleKnown = false;
+    if (knownTitle(window) == nullptr) continue;
+    std::string current = currentTitle(entry);
+    writeTitle(window, entry, current != entry.written ? current : entry.ownText);
+  }
+  XSync(display_, False);
 }
 
 void X11Backend::restoreTitlesLeftDecorated() {

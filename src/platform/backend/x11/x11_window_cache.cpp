@@ -39,14 +39,19 @@ const ForeignWindow* X11Backend::knownTitle(Window window) {
   ForeignWindow* entry = foreign(window);
   if (entry == nullptr || entry->titleKnown) return entry;
   bool gone = false;
+  bool netCut = false;
+  bool wmCut = false;
   TitleProperties title;
-  title.netWmName = readRawProperty(display_, window, atoms_.netWmName, &gone);
-  if (!gone) title.wmName = readRawProperty(display_, window, XA_WM_NAME, &gone);
+  title.netWmName =
+      readRawProperty(display_, window, atoms_.netWmName, &gone, kMaxWholeProperty, &netCut);
+  if (!gone)
+    title.wmName = readRawProperty(display_, window, XA_WM_NAME, &gone, kMaxWholeProperty, &wmCut);
   if (gone) {
     windowIsGone(window);
     return nullptr;
   }
   entry->title = std::move(title);
+  entry->titleCut = netCut || wmCut;
   entry->netText = decodeTitle(entry->title.netWmName);
   entry->wmText = decodeTitle(entry->title.wmName);
   entry->titleKnown = true;
