@@ -11,6 +11,8 @@ packages=(
   libsndfile1-dev libasound2-dev alsa-utils
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox
   desktop-file-utils man-db dpkg-dev file
+  # the window managers the desktop table runs against (tests/x11/wm-table.sh)
+  fluxbox icewm xfwm4 i3-wm awesome jwm fvwm twm herbstluftwm metacity
   "$@"
 )
 

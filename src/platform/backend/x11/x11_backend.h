@@ -236,6 +236,15 @@ class X11Backend final : public Backend {
   Window checkWindow();
   Window rawActiveWindow();
 
+  // x11_desktop.cpp
+  Window focusedClient();  // the input focus's client window (0: none)
+  Window clientOf(Window focus);
+  Window clientBelow(Window window, int depth);
+  bool hasWmState(Window window);
+  bool managerRuns();
+  void giveActivationBack();
+  void onFocusChange(XEvent& event);
+
   // x11_titles.cpp, x11_title_record.cpp
   std::string currentTitle(const ForeignWindow& window) const;
   std::string decodeTitle(const std::optional<RawProperty>& property) const;
@@ -273,6 +282,15 @@ class X11Backend final : public Backend {
   bool activeKnown_ = false;
   bool activeSet_ = false;  // the root carries _NET_ACTIVE_WINDOW at all
   Window activeRaw_ = 0;
+  // Another program's window seen active last: it gets the activation back whenever the
+  // icon is given it. The input focus last walked up to its client, and that client.
+  Window lastForeignActive_ = 0;
+  std::int64_t gaveBackAtMs_ = -1'000'000;
+  static constexpr std::int64_t kGiveBackPauseMs = 200;
+  bool focusKnown_ = false;
+  bool rootFocusWatched_ = false;
+  Window focusSeen_ = 0;
+  Window focusClient_ = 0;
   IconMover mover_;
   // The last left press, for telling a double click.
   Window lastPressWindow_ = 0;
@@ -321,6 +339,9 @@ class X11Backend final : public Backend {
   // Says when the time zone must be looked up again.
   ZoneWatch zoneWatch_;
 };
+
+// What we hear of every other program's window we keep an entry for.
+constexpr long kForeignEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
 
 // How long after the loop took in the events an answer may rest on them alone.
 constexpr std::int64_t kFreshEventsMs = 20;

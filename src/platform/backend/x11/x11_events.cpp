@@ -29,6 +29,8 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
+    t.handlers[FocusIn] = &X11Backend::onFocusChange;
+    t.handlers[FocusOut] = &X11Backend::onFocusChange;
     return t;
   }();
   return table.handlers;

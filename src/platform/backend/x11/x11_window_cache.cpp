@@ -31,7 +31,7 @@ ForeignWindow* X11Backend::foreign(Window window) {
   auto [entry, inserted] = foreign_.try_emplace(window);
   // From now on its changes come to us as events. A window already gone answers with
   // BadWindow, and is forgotten when the error arrives.
-  if (inserted) XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+  if (inserted) XSelectInput(display_, window, kForeignEvents);
   return &entry->second;
 }
 
@@ -88,6 +88,8 @@ void X11Backend::windowIsGone(Window window) {
   // Asked about again (the root may still name it active), it costs no request.
   if (goneIds_.size() >= 1024) goneIds_.clear();
   goneIds_.insert(window);
+  if (window == lastForeignActive_) lastForeignActive_ = 0;
+  if (window == focusClient_ || window == focusSeen_) focusKnown_ = false;
   if (foreign_.erase(window) == 0) return;
   // Told at the next turn of the loop: the core may be inside a call about this window.
   goneWindows_.push_back(window);
@@ -141,6 +143,10 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       activeKnown_ = false;
       // A window named anew may have an id the server gave out again.
       goneIds_.clear();
+      // The manager made the icon active (on its map, on a click): given back at once,
+      // not at the next tick.
+      const OwnWindow* window = own(rawActiveWindow());
+      if (window != nullptr && window->kind == WindowKind::Icon) giveActivationBack();
     }
     if (property.atom == atoms_.netSupportingWmCheck) wmKnown_ = false;
     return;
