@@ -24,7 +24,8 @@ wm_command() {
     fluxbox) echo "fluxbox" ;;
     icewm) echo "icewm" ;;
     # xfwm4 reads its settings through xfconfd, which needs a session bus.
-    xfwm4) echo "dbus-run-session -- xfwm4 --compositor=off --sm-client-disable" ;;
+    # (NO_AT_BRIDGE keeps it from starting an accessibility bus that would outlive it.)
+    xfwm4) echo "env NO_AT_BRIDGE=1 dbus-run-session -- xfwm4 --compositor=off --sm-client-disable" ;;
     i3)
       # A config of its own keeps i3 from asking for one with its first-run wizard.
       cat >"$dir/i3.config" <<'EOF'
@@ -130,9 +131,16 @@ wm_start() {
   fi
 }
 
+# Some managers (fluxbox) outlive a SIGTERM for seconds: the server goes first, which
+# ends every client of it.
 wm_stop() {
-  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "${wm_xvfb_pid:-}" ] && kill "$wm_xvfb_pid" 2>/dev/null && wait "$wm_xvfb_pid" 2>/dev/null
+  if [ -n "${wm_pid:-}" ]; then
+    kill "$wm_pid" 2>/dev/null
+    for _ in $(seq 20); do kill -0 "$wm_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+  fi
   wm_pid=
   wm_xvfb_pid=
 }

@@ -165,7 +165,9 @@ run_manager() {
   same_titles "$A" "$alpha_own" || fail "SIGTERM: alpha's title is not its own: $(ours "$A")"
   same_titles "$B" "$beta_own" || fail "SIGTERM: beta's title is not its own: $(titles "$B") $(ours "$B")"
 
-  # Killed while beta is decorated: the next start gives beta its title back.
+  # Killed while beta is decorated: the next start gives beta its title back. (Under
+  # twm the focus followed the pointer onto the icon, gone with the program.)
+  activate "$B"
   start_program
   within decorated "$B" 'beta2"' || fail "restart: beta is not decorated"
   kill -9 "$program"
@@ -249,7 +251,7 @@ for name in "${managers[@]}"; do
   r=$(cat "$work/$name.result" 2>/dev/null || echo fail)
   result[$name]=$r
   printf '%-14s %s\n' "$name" "$r"
-  [ "$r" = fail ] && grep -v '^$' "$work/$name.out" | sed 's/^/    /'
+  [ "$r" = fail ] && grep -av '^$' "$work/$name.out" | sed 's/^/    /'
   case $r in
     pass) [ $status = 77 ] && status=0 ;;
     fail) status=1 ;;

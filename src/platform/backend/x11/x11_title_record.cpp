@@ -115,16 +115,23 @@ void X11Backend::giveBackEveryTitle() {
 
 void X11Backend::restoreTitlesLeftDecorated() {
   // Managed windows are in the manager's list; withdrawn ones, and all of them without
-  // a manager, are children of the root.
+  // a manager, are children of the root; under a manager without the list (twm) a
+  // client is the window with WM_STATE in its frame, a child of the root.
   std::vector<Window> windows;
-  if (auto clients = readLongProperty(display_, root_, atoms_.netClientList, XA_WINDOW))
-    windows.assign(clients->begin(), clients->end());
+  auto clients = readLongProperty(display_, root_, atoms_.netClientList, XA_WINDOW);
+  if (clients) windows.assign(clients->begin(), clients->end());
   Window rootReturn = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(display_, root_, &rootReturn, &parent, &children, &count) && children) {
     windows.insert(windows.end(), children, children + count);
+    if (!clients) {
+      for (unsigned int i = 0; i < count; ++i) {
+        if (own(children[i]) != nullptr || hasWmState(children[i])) continue;
+        if (Window client = clientBelow(children[i], 3); client != 0) windows.push_back(client);
+      }
+    }
     XFree(children);
   }
   std::sort(windows.begin(), windows.end());
