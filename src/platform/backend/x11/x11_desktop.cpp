@@ -47,8 +47,6 @@ NativeWindow X11Backend::activeWindow() {
       const ForeignWindow* entry = knownState(window);
       if (entry == nullptr || !entry->hasWmState) window = 0;
     }
-    // A manager without _NET_ACTIVE_WINDOW says it with the input focus alone.
-    if (!activeSet_) window = focusedClient();
   } else {
     window = focusedClient();
   }
@@ -154,7 +152,7 @@ void X11Backend::giveActivationBack() {
   std::int64_t now = monotonicCoarseMs();
   if (now - gaveBackAtMs_ < kGiveBackPauseMs) return;
   gaveBackAtMs_ = now;
-  if (wmPresent() && activeSet_) {
+  if (wmPresent()) {
     activate(lastForeignActive_);
   } else {
     XSetInputFocus(display_, lastForeignActive_, RevertToPointerRoot, CurrentTime);
