@@ -8,7 +8,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 horlogix=${1:-"$top/build/horlogix"}
 [ -x "$horlogix" ] || { echo "error: $horlogix is not built; run tools/build.sh first" >&2; exit 1; }
 
-"$top/tools/setup-deps.sh" kwin-x11 marco
+# marco reads the mouse settings of mate-settings-daemon at start.
+"$top/tools/setup-deps.sh" kwin-x11 marco mate-settings-daemon-common
 start=$(date +%s)
 status=0
 bash "$top/tests/x11/wm-table.sh" "$horlogix" kwin_x11 marco || status=$?
