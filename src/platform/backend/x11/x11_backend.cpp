@@ -41,6 +41,9 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster p
   installQuietErrorHandler();
   auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster), std::move(mover)));
   if (backend->timerFd_ < 0) return fail("cannot create a timer");
+  // The window active now is the one the icon hands the activation back to, should a
+  // manager give it to the icon as soon as it appears.
+  backend->activeWindow();
   return backend;
 }
 

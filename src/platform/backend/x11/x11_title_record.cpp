@@ -101,12 +101,16 @@ void X11Backend::dropRecord(Window window) {
 }
 
 void X11Backend::giveBackEveryTitle() {
-  for (auto& [window, entry] : foreign_) {
-    if (!entry.decorated) continue;
+  std::vector<Window> decorated;
+  for (const auto& [window, entry] : foreign_)
+    if (entry.decorated) decorated.push_back(window);
+  for (Window window : decorated) {
     // Read again: the window may have changed its title since the last events were
-    // taken in. What it set is its own; otherwise it gets back the title it had.
-    entry.titleKnown = false;
+    // taken in. What it set is its own; otherwise it gets back the title it had. (A
+    // window found gone loses its entry here.)
+    foreign_.at(window).titleKnown = false;
     if (knownTitle(window) == nullptr) continue;
+    ForeignWindow& entry = foreign_.at(window);
     std::string current = currentTitle(entry);
     writeTitle(window, entry, current != entry.written ? current : entry.ownText);
   }
