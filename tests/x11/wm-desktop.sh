@@ -77,29 +77,37 @@ EOF
   esac
 }
 
-# Waits (up to 10 s) until the manager takes a probe window on: it gets WM_STATE or a
-# parent other than the root.
+# Waits (up to 12 s) until the manager takes a probe window on: it gets WM_STATE or a
+# parent other than the root. A manager that is just starting can drop a map request
+# made in the same moment (the window then stays unmanaged for good), so a probe not
+# taken on within 3 s is replaced by a new one.
+wm_probe_taken() {
+  probe=$(xdotool search --classname '^wmprobe$' 2>/dev/null | head -n1)
+  [ -n "$probe" ] || return 1
+  xprop -id "$probe" WM_STATE 2>/dev/null | grep -q 'window state' && return 0
+  parent=$(xwininfo -children -id "$probe" 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$parent" ] && [ "$parent" != "$root" ]
+}
+
 wm_wait_managing() {
-  xmessage -name wmprobe -geometry +50+50 probe >/dev/null 2>&1 &
-  probe_pid=$!
-  tries=0
-  ok=1
-  while [ $tries -lt 200 ]; do
-    probe=$(xdotool search --classname '^wmprobe$' 2>/dev/null | head -n1)
-    if [ -n "$probe" ]; then
-      if xprop -id "$probe" WM_STATE 2>/dev/null | grep -q 'window state'; then ok=0; break; fi
-      parent=$(xwininfo -children -id "$probe" 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-      root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-      if [ -n "$parent" ] && [ "$parent" != "$root" ]; then ok=0; break; fi
+  for _ in 1 2 3 4; do
+    xmessage -name wmprobe -geometry +50+50 probe >/dev/null 2>&1 &
+    probe_pid=$!
+    taken=1
+    for _ in $(seq 60); do
+      if wm_probe_taken; then taken=0; break; fi
+      sleep 0.05
+    done
+    kill "$probe_pid" 2>/dev/null
+    wait "$probe_pid" 2>/dev/null
+    if [ $taken = 0 ]; then
+      # The probe's withdrawal is the manager's to see through before the next window.
+      sleep 0.2
+      return 0
     fi
-    tries=$((tries + 1))
-    sleep 0.05
   done
-  kill "$probe_pid" 2>/dev/null
-  wait "$probe_pid" 2>/dev/null
-  # The probe's withdrawal is the manager's to see through before the next window.
-  sleep 0.2
-  return $ok
+  return 1
 }
 
 wm_start() {
@@ -125,7 +133,7 @@ wm_start() {
   HOME=$dir XDG_CONFIG_HOME=$dir/config $command >"$dir/wm.log" 2>&1 &
   wm_pid=$!
   if ! wm_wait_managing; then
-    echo "$name did not manage a probe window within 10 s; its log:" >&2
+    echo "$name did not manage a probe window within 12 s; its log:" >&2
     tail -n 20 "$dir/wm.log" >&2
     return 1
   fi
