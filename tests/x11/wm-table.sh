@@ -59,6 +59,7 @@ decorated() { titles "$1" | grep -Eq "= \"[0-9]{1,2}:[0-9]{2} - $2"; }
 same_titles() { [ "$(titles "$1")" = "$2" ] && [ -z "$(ours "$1")" ]; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 start_program() {
   HOME=$dir XDG_CONFIG_HOME=$dir/config "$horlogix" 2>>"$dir/horlogix.log" &
@@ -158,6 +159,10 @@ run_manager() {
     within gone_window "$popup" || fail "menu: Escape did not close it"
   fi
   check_icon_not_active "after the menu"
+  # Typing reaches beta again (under twm the focus follows the pointer, left on the icon).
+  if [ $ewmh = 1 ]; then
+    within focused "$B" || fail "menu: the focus is not back on beta but on $(xdotool getwindowfocus 2>&1)"
+  fi
   sleep 1.2
   decorated "$B" 'beta2"' || fail "menu: beta is not decorated after the menu: $(titles "$B")"
 
