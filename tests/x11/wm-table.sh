@@ -166,22 +166,26 @@ run_manager() {
   sleep 1.2
   decorated "$B" 'beta2"' || fail "menu: beta is not decorated after the menu: $(titles "$B")"
 
+  # A retitle of its own right before the end, too late for the program to see: what
+  # the window set stays, and nothing of ours.
+  xprop -id "$B" -f WM_NAME 8s -set WM_NAME beta3
   end_program
+  beta_own=$(printf '%s\n%s' 'WM_NAME(STRING) = "beta3"' '_NET_WM_NAME:  not found.')
   same_titles "$A" "$alpha_own" || fail "SIGTERM: alpha's title is not its own: $(ours "$A")"
   same_titles "$B" "$beta_own" || fail "SIGTERM: beta's title is not its own: $(titles "$B") $(ours "$B")"
 
-  # Killed while beta is decorated: the next start gives beta its title back. (Under
-  # twm the focus followed the pointer onto the icon, gone with the program.)
-  activate "$B"
-  start_program
-  within decorated "$B" 'beta2"' || fail "restart: beta is not decorated"
-  kill -9 "$program"
-  wait "$program" 2>/dev/null
-  [ -n "$(ours "$B")" ] || fail "kill -9: no record left on beta (nothing to clean up)"
+  # Killed while alpha is decorated: the next start gives alpha its whole title back.
   activate "$A"
   start_program
-  within same_titles "$B" "$beta_own" || fail "kill -9: the next start did not clean beta up: $(titles "$B") $(ours "$B")"
-  within decorated "$A" 'é' || fail "kill -9: the next start does not decorate alpha"
+  within decorated "$A" 'é' || fail "restart: alpha is not decorated"
+  kill -9 "$program"
+  wait "$program" 2>/dev/null
+  [ -n "$(ours "$A")" ] || fail "kill -9: no record left on alpha (nothing to clean up)"
+  activate "$B"
+  start_program
+  within same_titles "$A" "$alpha_own" ||
+    fail "kill -9: the next start did not give alpha its title back: $(titles "$A" | cut -c1-80) $(ours "$A")"
+  within decorated "$B" 'beta3"' || fail "kill -9: the next start does not decorate beta"
   check_icon_not_active "after the new start"
   if [ "${WM_TABLE_LONG_TITLES:-}" = "$wm" ]; then long_titles; fi
   end_program
@@ -200,7 +204,7 @@ long_titles() {
   for length in 1024 1025 4096 65536; do
     text=$(head -c "$length" /dev/zero | tr '\0' t)
     activate "$B"
-    within decorated "$B" 'beta2"' || fail "long titles: beta is not active"
+    within decorated "$B" 'beta3"' || fail "long titles: beta is not active"
     xprop -id "$A" -remove _NET_WM_NAME
     xprop -id "$A" -f WM_NAME 8s -set WM_NAME "$text"
     own=$(titles "$A")
