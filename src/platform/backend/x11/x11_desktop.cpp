@@ -1,6 +1,9 @@
 // Other programs' windows as the window manager shows them: existence, mapping, iconic
-// state, the active window and activation. With a manager running, the root's
-// _NET_ACTIVE_WINDOW is the one answer; without one, the input focus stands in for it.
+// state, the active window and activation. With an EWMH manager running, the root's
+// _NET_ACTIVE_WINDOW is the one answer; without one (no manager, or one like twm that
+// has no EWMH), the input focus stands in for it, taken up to the client window (the one
+// with WM_STATE) when the manager has framed it. Our icon is never the answer: the
+// window that had the activation gets it back and stays the active one.
 #include <X11/Xatom.h>
 
 #include "platform/backend/x11/x11_backend.h"
@@ -76,19 +79,23 @@ Window X11Backend::focusedClient() {
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(display_, &focus, &revert);
+  for (int tries = 0; tries < 3; ++tries) {
+    if (focus == None || focus == PointerRoot || focus == root_ || own(focus) != nullptr) break;
+    // A watched window keeps its other events; the focus's own window (a frame, a child)
+    // needs only the focus ones. Read again after: a focus that moved before it was
+    // watched would never say so.
+    XSelectInput(display_, focus,
+                 FocusChangeMask | (foreign_.count(focus) != 0 ? kForeignEvents : 0));
+    Window again = 0;
+    XGetInputFocus(display_, &again, &revert);
+    if (again == focus) break;
+    focus = again;
+  }
   focusKnown_ = true;
   focusSeen_ = focus;
   focusClient_ = 0;
   if (focus == None || focus == PointerRoot || focus == root_) return 0;
-  if (own(focus) != nullptr) {
-    focusClient_ = focus;
-    return focus;
-  }
-  // A watched window keeps its other events; the focus's own window (a frame, a child)
-  // needs only the focus ones.
-  XSelectInput(display_, focus,
-               FocusChangeMask | (foreign_.count(focus) != 0 ? kForeignEvents : 0));
-  focusClient_ = clientOf(focus);
+  focusClient_ = own(focus) != nullptr ? focus : clientOf(focus);
   return focusClient_;
 }
 
