@@ -57,7 +57,6 @@ within() {
 }
 decorated() { titles "$1" | grep -Eq "= \"[0-9]{1,2}:[0-9]{2} - $2"; }
 same_titles() { [ "$(titles "$1")" = "$2" ] && [ -z "$(ours "$1")" ]; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
@@ -195,6 +194,10 @@ run_manager() {
   kill "$alpha_pid" "$beta_pid" 2>/dev/null
   wait "$alpha_pid" "$beta_pid" 2>/dev/null
   wm_stop
+  if [ $failures != 0 ] && [ -s "$dir/horlogix.log" ]; then
+    echo "the program's stderr:"
+    tail -n 20 "$dir/horlogix.log"
+  fi
   [ $failures = 0 ]
 }
 gone_window() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
