@@ -686,6 +686,17 @@ void followsTheClientsOwnRetitle(X11Backend* backend, NativeWindow window,
   EXPECT_EQ(xprop(window, "_NET_WM_NAME"),
             hadNet ? "_NET_WM_NAME(UTF8_STRING) = \"make: done\"" : "_NET_WM_NAME:  not found.");
   EXPECT_EQ(record(window), "");
+
+  // Retitled by the client and given back before the program saw it: the old title
+  // handed back does not overwrite the new one.
+  backend->setTitle(window, "10:02 - make: done");
+  retitle("make: more");
+  for (int i = 0; i < 100 && backend->title(window) != "make: more"; ++i) pump(20);
+  backend->setTitle(window, "make: done");
+  EXPECT_EQ(xprop(window, "WM_NAME"), "WM_NAME(STRING) = \"make: more\"");
+  EXPECT_EQ(xprop(window, "_NET_WM_NAME"),
+            hadNet ? "_NET_WM_NAME(UTF8_STRING) = \"make: more\"" : "_NET_WM_NAME:  not found.");
+  EXPECT_EQ(record(window), "");
 }
 
 TEST_F(X11BackendTest, AClientsOwnRetitleIsFollowedWhicheverPropertyItUses) {

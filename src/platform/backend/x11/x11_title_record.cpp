@@ -47,6 +47,9 @@ void X11Backend::putTitleProperty(Window window, ForeignWindow& entry, Atom prop
 void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::string& text) {
   std::string current = currentTitle(entry);
   bool ownChanged = entry.decorated && current != entry.written;
+  // The title handed back may be the one the window had before it set a new one that the
+  // program has not seen yet: the new one is what it gets back.
+  bool staleGiveBack = ownChanged && isOwnTitleAsRead(text, entry.ownText);
   if (ownChanged) {
     // What it set is its own; a property it left alone still holds our text, and is
     // kept as the same title so that the two agree when they are given back.
@@ -57,7 +60,7 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
     if (wmOurs) entry.own.wmName = wmNameFor(current);
     entry.ownText = current;
   }
-  if (entry.decorated && isOwnTitleAsRead(text, entry.ownText)) {
+  if (entry.decorated && (staleGiveBack || isOwnTitleAsRead(text, entry.ownText))) {
     putTitleProperty(window, entry, atoms_.netWmName, entry.own.netWmName);
     putTitleProperty(window, entry, XA_WM_NAME, entry.own.wmName);
     entry.decorated = false;
