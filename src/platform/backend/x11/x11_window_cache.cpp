@@ -148,7 +148,8 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       const OwnWindow* window = own(rawActiveWindow());
       if (window != nullptr && window->kind == WindowKind::Icon) giveActivationBack();
     }
-    if (property.atom == atoms_.netSupportingWmCheck) wmKnown_ = false;
+    // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
+    if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
     return;
   }
   auto found = foreign_.find(property.window);
@@ -167,6 +168,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 }
 
 void X11Backend::onDestroyNotify(XEvent& event) {
+  if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
   windowIsGone(event.xdestroywindow.window);
 }
 
