@@ -10,9 +10,9 @@ packages=(
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libsndfile1-dev libasound2-dev alsa-utils
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox xclip
-  metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
-  # the window managers the desktop table runs against (tests/x11/wm-table.sh)
+  # the window managers the desktop tests run against (tests/x11/wm-table.sh and
+  # x11_window_manager_test.cpp)
   fluxbox icewm xfwm4 i3-wm awesome jwm fvwm twm herbstluftwm metacity
   "$@"
 )
