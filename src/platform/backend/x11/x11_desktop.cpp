@@ -153,6 +153,8 @@ Window X11Backend::clientBelow(Window window, int depth) {
 
 void X11Backend::giveActivationBack() {
   if (lastForeignActive_ == 0 || goneIds_.count(lastForeignActive_) != 0) return;
+  // While a dialog is modal the activation goes to it instead (x11_dialog_windows.cpp).
+  if (blockedWindows_ > 0) return;
   // Not while the user drags or moves the icon; and one request per moment is enough,
   // however often the manager's change is seen.
   if (dragging_ || movingIcon_ != 0) return;

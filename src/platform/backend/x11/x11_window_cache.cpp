@@ -143,13 +143,20 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       activeKnown_ = false;
       // A window named anew may have an id the server gave out again.
       goneIds_.clear();
-      // The manager made the icon active (on its map, on a click): given back at once,
-      // not at the next tick.
-      const OwnWindow* window = own(rawActiveWindow());
-      if (window != nullptr && window->kind == WindowKind::Icon) giveActivationBack();
+      // While a dialog is modal its owner never stays active. Otherwise, the manager
+      // made the icon active (on its map, on a click): given back at once, not at the
+      // next tick.
+      Window named = rawActiveWindow();
+      if (blockedWindows_ > 0) {
+        redirectActivation(named);
+      } else if (const OwnWindow* window = own(named);
+                 window != nullptr && window->kind == WindowKind::Icon) {
+        giveActivationBack();
+      }
     }
     // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
     if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
+    if (property.atom == citizen_.netWorkarea) workAreaChanged();
     return;
   }
   auto found = foreign_.find(property.window);
