@@ -170,6 +170,8 @@ void X11Backend::giveActivationBack() {
 }
 
 void X11Backend::onFocusChange(XEvent& event) {
+  // A blocked owner's activation goes to its modal dialog (x11_dialog_windows.cpp).
+  if (event.type == FocusIn) onFocusIn(event);
   const XFocusChangeEvent& focus = event.xfocus;
   if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab) return;
   const OwnWindow* window = own(focus.window);

@@ -23,7 +23,6 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[KeyPress] = &X11Backend::onKeyPress;
     t.handlers[KeyRelease] = &X11Backend::onKeyRelease;
     t.handlers[KeymapNotify] = &X11Backend::onKeymapNotify;
-    t.handlers[FocusIn] = &X11Backend::onFocusIn;
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
@@ -32,7 +31,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
     t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
-    t.handlers[FocusIn] = &X11Backend::onFocusChange;
+    t.handlers[FocusIn] = &X11Backend::onFocusChange;  // calls onFocusIn
     t.handlers[FocusOut] = &X11Backend::onFocusChange;
     return t;
   }();
