@@ -479,7 +479,7 @@ int onNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
   if (item->lib.read(m, "sss", &name, &before, &after) < 0) return 0;
   if (std::strcmp(name, kWatcherName) != 0) return 0;
   bool present = after != nullptr && after[0] != '\0';
-  if (!present) item->isShown = false;  // the watcher that knew the item is gone
+  item->isShown = false;  // a new watcher, or none, does not know the item
   if (item->hooks.watcherChanged) item->hooks.watcherChanged(present);
   return 0;
 }

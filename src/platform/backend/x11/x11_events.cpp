@@ -74,6 +74,7 @@ bool X11Backend::eventsWaiting() {
 
 void X11Backend::onClientMessage(XEvent& event) {
   const XClientMessageEvent& message = event.xclient;
+  if (panelTakesClientMessage(message)) return;
   if (own(message.window) == nullptr || message.message_type != atoms_.wmProtocols ||
       message.format != 32)
     return;
@@ -88,6 +89,7 @@ void X11Backend::onClientMessage(XEvent& event) {
 }
 
 void X11Backend::onExpose(XEvent& event) {
+  if (panelTakesExpose(event.xexpose.window)) return;
   OwnWindow* window = own(event.xexpose.window);
   // The whole image goes out once the last of a series of exposures arrives.
   if (window != nullptr && event.xexpose.count == 0) repaint(event.xexpose.window, *window);
@@ -95,6 +97,7 @@ void X11Backend::onExpose(XEvent& event) {
 
 void X11Backend::onConfigureNotify(XEvent& event) {
   const XConfigureEvent& configure = event.xconfigure;
+  if (panelTakesConfigure(configure)) return;
   OwnWindow* window = own(configure.window);
   if (window == nullptr) return;
   // A real event is relative to the window manager's frame; its synthetic copy (ICCCM

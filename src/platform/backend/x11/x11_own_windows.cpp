@@ -179,6 +179,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     flush();
     return;
   }
+  if (panelTakesVisible(id, *window, visible)) return;
   if (visible) {
     // The state is read by the manager when it takes the window on; ABOVE is asked for
     // again on MapNotify in case it was not.
@@ -198,6 +199,7 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   window->topmost = topmost;
+  if (panelHolds(static_cast<Window>(native))) return;  // a panel's icon is never above
   // The property serves a window not yet taken on by the manager, the request one it
   // manages; a manager that was not ready for either is asked again on MapNotify.
   writeWindowState(static_cast<Window>(native), *window);
@@ -220,6 +222,7 @@ void X11Backend::moveNative(NativeWindow native, int x, int y) {
   }
   window->x = x;
   window->y = y;
+  if (panelHolds(static_cast<Window>(native))) return;  // the panel places it
   XMoveWindow(display_, static_cast<Window>(native), x, y);
   flush();
 }
@@ -232,6 +235,7 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
       surface.pixels.size() < static_cast<std::size_t>(width) * height)
     return;
   Window id = static_cast<Window>(native);
+  if (panelTakesPresent(id, surface)) return;
   if (width != window->width || height != window->height) {
     destroyImage(*window);
     window->width = std::min(width, 8192);

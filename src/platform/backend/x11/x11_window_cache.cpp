@@ -156,6 +156,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 }
 
 void X11Backend::onDestroyNotify(XEvent& event) {
+  if (panelTakesDestroy(event.xdestroywindow.window)) return;
   windowIsGone(event.xdestroywindow.window);
 }
 
