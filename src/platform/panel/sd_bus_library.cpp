@@ -34,7 +34,8 @@ const SdBusLibrary& sdBusLibrary() {
                so.resolve("sd_bus_message_at_end", l.atEnd) &&
                so.resolve("sd_bus_reply_method_return", l.replyReturn) &&
                so.resolve("sd_bus_emit_signal", l.emitSignal) &&
-               so.resolve("sd_bus_error_free", l.errorFree);
+               so.resolve("sd_bus_error_free", l.errorFree) &&
+               so.resolve("sd_bus_message_get_sender", l.getSender);
     if (!l.usable) l.error = so.error().empty() ? "libsystemd.so.0 lacks sd-bus" : so.error();
     return l;
   }();

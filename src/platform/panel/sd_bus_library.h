@@ -43,6 +43,7 @@ struct SdBusLibrary {
   decltype(&::sd_bus_reply_method_return) replyReturn = nullptr;
   decltype(&::sd_bus_emit_signal) emitSignal = nullptr;
   decltype(&::sd_bus_error_free) errorFree = nullptr;
+  decltype(&::sd_bus_message_get_sender) getSender = nullptr;
 };
 
 // Opened at the first call; says nothing itself (the caller says why the panel is not used).

@@ -118,6 +118,7 @@ class Item final : public StatusNotifierItem {
   std::string name;
   std::vector<sd_bus_slot*> slots;
   bool isShown = false;
+  std::string watcher;  // the unique name of the watcher that took the item
   std::vector<std::uint32_t> square;  // the pixels last set
   int side = 0;
   std::vector<int> sides;
@@ -479,7 +480,10 @@ int onNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
   if (item->lib.read(m, "sss", &name, &before, &after) < 0) return 0;
   if (std::strcmp(name, kWatcherName) != 0) return 0;
   bool present = after != nullptr && after[0] != '\0';
+  // News of the watcher that took the item (read late, after the registration) is no news.
+  if (present && item->watcher == after) return 0;
   item->isShown = false;  // a new watcher, or none, does not know the item
+  item->watcher.clear();
   if (item->hooks.watcherChanged) item->hooks.watcherChanged(present);
   return 0;
 }
@@ -531,6 +535,10 @@ bool Item::show(std::string* why) {
                ? std::string("no StatusNotifierWatcher takes the item (") + error.message + ")"
                : std::string("no StatusNotifierWatcher takes the item (") + std::strerror(-r) + ")";
     lib.releaseName(bus, name.c_str());
+  }
+  if (r >= 0) {
+    const char* sender = reply != nullptr ? lib.getSender(reply) : nullptr;
+    watcher = sender != nullptr ? sender : "";
   }
   lib.errorFree(&error);
   lib.messageUnref(reply);
