@@ -130,6 +130,8 @@ class TestWatcher {
   // none is registered or it has left.
   const std::string& item() const { return item_; }
   int registrations() const { return registrations_; }
+  // Why the last call failed.
+  const std::string& lastError() const { return lastError_; }
   int signalCount(const std::string& member) const {
     auto found = signals_.find(member);
     return found == signals_.end() ? 0 : found->second;
@@ -156,7 +158,8 @@ class TestWatcher {
       bool done = false;
       bool ok = false;
       const std::function<void(sd_bus_message*)>* read;
-    } pending{false, false, &read};
+      std::string error;
+    } pending{false, false, &read, {}};
     sd_bus_slot* slot = nullptr;
     int r = sd_bus_call_async(
         bus_, &slot, message,
@@ -164,6 +167,10 @@ class TestWatcher {
           auto* p = static_cast<Pending*>(userdata);
           p->done = true;
           p->ok = !sd_bus_message_is_method_error(reply, nullptr);
+          if (!p->ok) {
+            const sd_bus_error* error = sd_bus_message_get_error(reply);
+            p->error = error != nullptr && error->message != nullptr ? error->message : "failed";
+          }
           if (p->ok && *p->read) (*p->read)(reply);
           return 0;
         },
@@ -172,6 +179,7 @@ class TestWatcher {
     if (r < 0) return false;
     pumpUntil([&] { return pending.done; }, 4000);
     sd_bus_slot_unref(slot);
+    lastError_ = pending.done ? pending.error : "no answer";
     return pending.ok;
   }
 
@@ -373,6 +381,7 @@ class TestWatcher {
   std::string item_;
   int registrations_ = 0;
   std::map<std::string, int> signals_;
+  std::string lastError_;
 };
 
 }  // namespace paneltest

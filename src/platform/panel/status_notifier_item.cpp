@@ -108,6 +108,7 @@ class Item final : public StatusNotifierItem {
 
   void emit(const char* path, const char* interface, const char* member);
   int appendLayout(sd_bus_message* reply, int parent);
+  void refreshLayout();  // the menu as it is now, when it was edited since it was read
   void writeItem(Writer& w, const MenuEntry& entry, int id, bool withChildren);
   const MenuEntry* entryById(int id, int* index);
   void lost();
@@ -288,12 +289,15 @@ void Item::writeItem(Writer& w, const MenuEntry& entry, int id, bool withChildre
   w.close().open('a', "v").close().close();
 }
 
+void Item::refreshLayout() {
+  if (layoutKnown && (!hooks.menuRevision || hooks.menuRevision() == menuSeen)) return;
+  if (hooks.menu) layout = hooks.menu();
+  if (hooks.menuRevision) menuSeen = hooks.menuRevision();
+  layoutKnown = true;
+}
+
 int Item::appendLayout(sd_bus_message* reply, int parent) {
-  if (!layoutKnown || (hooks.menuRevision && hooks.menuRevision() != menuSeen)) {
-    if (hooks.menu) layout = hooks.menu();
-    if (hooks.menuRevision) menuSeen = hooks.menuRevision();
-    layoutKnown = true;
-  }
+  refreshLayout();
   Writer w{lib, reply};
   w.r = lib.append(reply, "u", layoutRevision);
   if (parent != 0) {
@@ -385,6 +389,7 @@ int onGetProperty(sd_bus_message* m, void* userdata, sd_bus_error*) {
 
 void clicked(Item* item, int id, const char* event) {
   if (std::strcmp(event, "clicked") != 0) return;
+  item->refreshLayout();  // a panel may click an item it knows from an earlier layout
   const MenuEntry* entry = item->entryById(id, nullptr);
   if (entry == nullptr || entry->separator || !entry->enabled) return;
   if (item->hooks.choose) item->hooks.choose(entry->id);
