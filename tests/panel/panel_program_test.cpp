@@ -288,21 +288,37 @@ class TrayProgram : public PanelProgram {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    startTrayer();
+  }
+  void startTrayer() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const char* argv[] = {"trayer", "--edge", "top", "--align", "left", "--height", "32",
                           "--widthtype", "request", "--SetDockType", "false", nullptr};
     ASSERT_EQ(posix_spawnp(&trayer_, "trayer", &actions, nullptr, const_cast<char**>(argv), environ), 0)
         << "trayer is not installed";
     posix_spawn_file_actions_destroy(&actions);
-    ASSERT_TRUE(waitFor([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null && "
-                                        "xdotool search --class trayer 2>/dev/null") != ""; }));
+    ASSERT_TRUE(waitFor([] { return run("xdotool search --onlyvisible --class trayer 2>/dev/null") != ""; }));
     waitFor([] { return false; }, 300);  // the tray takes its selection once mapped
   }
-  void TearDown() override {
+  void stopTrayer() {
     if (trayer_ > 0) {
       kill(trayer_, SIGTERM);
       waitpid(trayer_, nullptr, 0);
     }
+    trayer_ = -1;
+  }
+  void TearDown() override {
+    stopTrayer();
     PanelProgram::TearDown();
+  }
+  // Our window inside the tray's.
+  bool docked(const std::string& icon) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx ", std::stoul(icon));
+    return run("for w in $(xdotool search --class trayer); do xwininfo -tree -id $w; done")
+               .find(hex) != std::string::npos;
   }
   pid_t trayer_ = -1;
 };
@@ -313,11 +329,7 @@ TEST_F(TrayProgram, DocksPaintsItsFiguresAndOpensItsMenu) {
   std::string icon;
   ASSERT_TRUE(waitFor([&] {
     icon = run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | head -n1");
-    if (icon.empty()) return false;
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx ", std::stoul(icon));
-    return run("for w in $(xdotool search --class trayer); do xwininfo -tree -id $w; done")
-               .find(hex) != std::string::npos;
+    return !icon.empty() && docked(icon);
   })) << "the icon did not dock; stderr: " << readFile(stderr_);
   std::string geometry = run("xwininfo -id " + icon + " | grep -E 'Width|Height' | awk '{print $2}' | tr '\\n' ' '");
   int width = 0;
@@ -366,6 +378,25 @@ TEST_F(TrayProgram, DocksPaintsItsFiguresAndOpensItsMenu) {
     return run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | wc -l") == "2";
   })) << "no menu opened";
   run("xdotool key Escape");
+  program.terminate();
+  EXPECT_EQ(program.finish(5000), 0);
+}
+
+TEST_F(TrayProgram, ATrayThatEndsGivesTheIconToTheDesktopAndANewOneTakesItBack) {
+  Program program(dir_, stderr_);
+  std::string icon;
+  ASSERT_TRUE(waitFor([&] {
+    icon = run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | head -n1");
+    return !icon.empty() && docked(icon);
+  })) << readFile(stderr_);
+  stopTrayer();
+  EXPECT_TRUE(waitFor([&] { return run("xprop -id " + icon + " WM_STATE").find("Normal") != std::string::npos; }))
+      << "the icon is not a window of the desktop after the tray ended";
+  EXPECT_NE(readFile(stderr_).find("the icon goes back to the desktop"), std::string::npos) << readFile(stderr_);
+  startTrayer();
+  EXPECT_TRUE(waitFor([&] { return docked(icon); })) << "the new tray did not take the icon";
+  EXPECT_TRUE(waitFor([&] { return run("xprop -id " + icon + " WM_STATE").find("not found") != std::string::npos; }));
+  EXPECT_TRUE(program.running());
   program.terminate();
   EXPECT_EQ(program.finish(5000), 0);
 }

@@ -258,6 +258,8 @@ class X11Backend final : public Backend {
   bool panelTakesConfigure(const XConfigureEvent& configure);
   bool panelTakesClientMessage(const XClientMessageEvent& message);
   bool panelTakesDestroy(Window window);
+  bool panelTakesReparent(const XReparentEvent& reparent);
+  void onReparentNotify(XEvent& event);
   int panelDescriptor(short* events) const;  // -1: none
   bool panelProcessSoon() const;
   void panelProcess();
@@ -269,6 +271,7 @@ class X11Backend final : public Backend {
   void putIconOnDesktop(OwnWindow& window);
   bool dockInTray();
   void leaveTray();
+  void writeEmbedInfo(bool mapped);
   void repaintTray();
 
   Display* display_;

@@ -29,6 +29,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
+    t.handlers[ReparentNotify] = &X11Backend::onReparentNotify;
     return t;
   }();
   return table.handlers;
@@ -115,6 +116,8 @@ void X11Backend::onConfigureNotify(XEvent& event) {
     window->y = y;
   }
 }
+
+void X11Backend::onReparentNotify(XEvent& event) { panelTakesReparent(event.xreparent); }
 
 void X11Backend::onMapNotify(XEvent& event) {
   OwnWindow* window = own(event.xmap.window);

@@ -115,6 +115,11 @@ void X11Backend::choosePanelWay() {
 
 void X11Backend::putIconOnDesktop(OwnWindow& window) {
   Window id = panel_->icon;
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+  hints.min_width = hints.max_width = window.width;
+  hints.min_height = hints.max_height = window.height;
+  XSetWMNormalHints(display_, id, &hints);
   XResizeWindow(display_, id, window.width, window.height);
   window.unpainted = true;
   if (window.mapped) {
@@ -228,18 +233,36 @@ bool X11Backend::panelTakesPresent(Window window, const Surface& surface) {
 
 // ---- The system tray
 
+void X11Backend::writeEmbedInfo(bool mapped) {
+  long info[2] = {0, mapped ? kXembedMapped : 0};
+  XChangeProperty(display_, panel_->icon, panel_->xembedInfo, panel_->xembedInfo, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(info), 2);
+}
+
 bool X11Backend::dockInTray() {
   Window manager = XGetSelectionOwner(display_, panel_->traySelection);
   if (manager == None) return false;
   Window icon = panel_->icon;
-  if (panel_->trayManager != manager) {
-    panel_->trayManager = manager;
-    // Its end (DestroyNotify) gives the icon back.
-    XSelectInput(display_, manager, StructureNotifyMask);
+  writeEmbedInfo(true);
+  if (panel_->trayManager == manager && panel_->docked) {
+    flush();  // still in this tray: it maps the icon again when told so
+    return true;
   }
-  long info[2] = {0, kXembedMapped};
-  XChangeProperty(display_, icon, panel_->xembedInfo, panel_->xembedInfo, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(info), 2);
+  panel_->trayManager = manager;
+  panel_->docked = true;
+  // A square: the tray gives it the size of its own icons.
+  if (OwnWindow* record = own(icon)) {
+    int side = kIconSide * scale_;
+    XSizeHints hints{};
+    hints.flags = PSize | PBaseSize;
+    hints.width = hints.base_width = side;
+    hints.height = hints.base_height = side;
+    XSetWMNormalHints(display_, icon, &hints);
+    XResizeWindow(display_, icon, side, side);
+    record->unpainted = true;
+  }
+  // Its end (DestroyNotify) gives the icon back.
+  XSelectInput(display_, manager, StructureNotifyMask);
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = manager;
@@ -253,11 +276,9 @@ bool X11Backend::dockInTray() {
   return true;
 }
 
-// Out of the tray while hidden: the tray drops the place of a window that leaves it.
+// Hidden in the tray: the embedder unmaps a window whose _XEMBED_INFO says so.
 void X11Backend::leaveTray() {
-  Window icon = panel_->icon;
-  XUnmapWindow(display_, icon);
-  XReparentWindow(display_, icon, root_, 0, 0);
+  writeEmbedInfo(false);
   flush();
 }
 
@@ -312,12 +333,25 @@ bool X11Backend::panelTakesClientMessage(const XClientMessageEvent& message) {
   if (panel_ == nullptr || message.window != root_ || message.message_type != panel_->manager ||
       static_cast<Atom>(message.data.l[1]) != panel_->traySelection)
     return false;
-  // A tray started: it takes the icon from the desktop (a panel item keeps it).
-  if (panel_->wanted && panel_->way == PanelWay::Desktop && dockInTray()) {
+  // A tray started: it takes the icon from the desktop (a panel item keeps it), once the
+  // window manager has let the window go, so that the two do not both reparent it.
+  if (panel_->wanted && panel_->way == PanelWay::Desktop &&
+      XGetSelectionOwner(display_, panel_->traySelection) != None) {
     XWithdrawWindow(display_, panel_->icon, screen_);
-    dockInTray();
     panel_->way = PanelWay::Tray;
-    refreshPanelIcon();
+    panel_->docked = false;
+    panel_->dockWhenReleased = wmPresent();
+    if (!panel_->dockWhenReleased && dockInTray()) refreshPanelIcon();
+    flush();
+  }
+  return true;
+}
+
+bool X11Backend::panelTakesReparent(const XReparentEvent& reparent) {
+  if (panel_ == nullptr || reparent.window != panel_->icon) return false;
+  if (panel_->dockWhenReleased && reparent.parent == root_) {
+    panel_->dockWhenReleased = false;
+    if (dockInTray()) refreshPanelIcon();
   }
   return true;
 }
@@ -325,6 +359,7 @@ bool X11Backend::panelTakesClientMessage(const XClientMessageEvent& message) {
 bool X11Backend::panelTakesDestroy(Window window) {
   if (panel_ == nullptr || window != panel_->trayManager || window == None) return false;
   panel_->trayManager = None;
+  panel_->docked = false;
   if (panel_->way == PanelWay::Tray) {
     // The server has put the icon back on the root: a panel item or the desktop takes it.
     std::fprintf(stderr, "horlogix: the X11 system tray has ended\n");

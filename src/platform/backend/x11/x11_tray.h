@@ -46,6 +46,8 @@ struct IconPanel {
   Atom xembedInfo = None;
   Atom manager = None;
   Window trayManager = None;
+  bool docked = false;  // embedded by trayManager
+  bool dockWhenReleased = false;  // withdrawn from the window manager, to dock once it let go
   int trayWidth = 0;
   int trayHeight = 0;
   std::vector<std::uint32_t> trayPixels;
