@@ -259,6 +259,7 @@ class X11Backend final : public Backend {
   bool panelTakesClientMessage(const XClientMessageEvent& message);
   bool panelTakesDestroy(Window window);
   bool panelTakesReparent(const XReparentEvent& reparent);
+  bool panelTakesMap(Window window);
   void onReparentNotify(XEvent& event);
   int panelDescriptor(short* events) const;  // -1: none
   bool panelProcessSoon() const;

@@ -121,7 +121,7 @@ void X11Backend::onReparentNotify(XEvent& event) { panelTakesReparent(event.xrep
 
 void X11Backend::onMapNotify(XEvent& event) {
   OwnWindow* window = own(event.xmap.window);
-  if (window == nullptr) return;
+  if (window == nullptr || panelTakesMap(event.xmap.window)) return;
   // A window can be grabbed only once it is viewable.
   if (event.xmap.window == popup_) grabForPopup();
   // The window manager forgets the state on every unmap; ask again now that it manages us.

@@ -106,7 +106,7 @@ void X11Backend::choosePanelWay() {
                    panel_->itemProblem.empty() ? "no panel takes it" : panel_->itemProblem.c_str());
       panel_->said = true;
     }
-    if (before != PanelWay::Unchosen) putIconOnDesktop(*window);
+    putIconOnDesktop(*window);
   } else if (panel_->way == PanelWay::Item && before == PanelWay::Desktop) {
     XWithdrawWindow(display_, panel_->icon, screen_);
     flush();
@@ -360,7 +360,12 @@ bool X11Backend::panelTakesDestroy(Window window) {
   if (panel_ == nullptr || window != panel_->trayManager || window == None) return false;
   panel_->trayManager = None;
   panel_->docked = false;
-  if (panel_->way == PanelWay::Tray) {
+  if (panel_->way == PanelWay::Tray && !panel_->wanted) {
+    panel_->way = PanelWay::Unchosen;  // chosen again when the icon is shown
+    panel_->trayWidth = panel_->trayHeight = 0;
+    XUnmapWindow(display_, panel_->icon);
+    flush();
+  } else if (panel_->way == PanelWay::Tray) {
     // The server has put the icon back on the root: a panel item or the desktop takes it.
     std::fprintf(stderr, "horlogix: the X11 system tray has ended\n");
     panel_->said = false;
@@ -377,6 +382,14 @@ bool X11Backend::panelTakesDestroy(Window window) {
       if (OwnWindow* record = own(panel_->icon)) putIconOnDesktop(*record);
     }
   }
+  return true;
+}
+
+// The server maps a window it takes back from a tray that ended; a hidden icon stays hidden.
+bool X11Backend::panelTakesMap(Window window) {
+  if (panel_ == nullptr || window != panel_->icon || panel_->wanted || panel_->docked) return false;
+  XWithdrawWindow(display_, window, screen_);
+  flush();
   return true;
 }
 
