@@ -276,7 +276,7 @@ TEST_F(PanelProgram, WithoutAnyPanelTheIconStaysOnTheDesktopAndSaysWhy) {
   EXPECT_NE(said.find("no X11 system tray"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   program.terminate();
-  EXPECT_EQ(program.finish(5000), 0);
+  EXPECT_EQ(program.finish(5000), 0) << readFile(stderr_);
 }
 
 // The X11 system tray: trayer, without a watcher on the bus.
@@ -285,9 +285,6 @@ class TrayProgram : public PanelProgram {
   void SetUp() override {
     PanelProgram::SetUp();
     watcher_->leave();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     startTrayer();
   }
   void startTrayer() {
@@ -379,7 +376,7 @@ TEST_F(TrayProgram, DocksPaintsItsFiguresAndOpensItsMenu) {
   })) << "no menu opened";
   run("xdotool key Escape");
   program.terminate();
-  EXPECT_EQ(program.finish(5000), 0);
+  EXPECT_EQ(program.finish(5000), 0) << readFile(stderr_);
 }
 
 TEST_F(TrayProgram, ATrayThatEndsGivesTheIconToTheDesktopAndANewOneTakesItBack) {
@@ -398,7 +395,7 @@ TEST_F(TrayProgram, ATrayThatEndsGivesTheIconToTheDesktopAndANewOneTakesItBack) 
   EXPECT_TRUE(waitFor([&] { return run("xprop -id " + icon + " WM_STATE").find("not found") != std::string::npos; }));
   EXPECT_TRUE(program.running());
   program.terminate();
-  EXPECT_EQ(program.finish(5000), 0);
+  EXPECT_EQ(program.finish(5000), 0) << readFile(stderr_);
 }
 
 }  // namespace

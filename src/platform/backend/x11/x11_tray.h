@@ -7,6 +7,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,15 @@ struct PanelHooks {
 enum class PanelWay { Unchosen, Item, Tray, Desktop };
 
 struct IconPanel {
+  IconPanel() = default;
+  IconPanel(const IconPanel&) = delete;
+  IconPanel& operator=(const IconPanel&) = delete;
+  ~IconPanel() {
+    if (trayImage == nullptr) return;
+    trayImage->data = nullptr;  // the pixels are trayPixels'
+    XDestroyImage(trayImage);
+  }
+
   PanelHooks hooks;
   PanelWay way = PanelWay::Unchosen;  // not chosen yet (the icon was never shown)
   Window icon = None;
