@@ -212,6 +212,15 @@ TEST_F(PanelProgram, ActivateOpensSettingsAndTheMenuActsAsTheIconsMenu) {
   ASSERT_TRUE(watcher_->pumpUntil([&] { return watcher_->registrations() == 2 && !watcher_->item().empty(); }))
       << "the item did not come back after Settings; stderr: " << readFile(stderr_);
 
+  // A panel that shows no menu of its own asks for the icon's popup, at its place.
+  ASSERT_TRUE(watcher_->clickAt("ContextMenu", 300, 200));
+  std::string popup;
+  ASSERT_TRUE(watcher_->pumpUntil([&] { return !(popup = visibleWindows()).empty(); })) << "no popup menu";
+  EXPECT_EQ(run("xwininfo -id " + popup + " | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x \",\" y }'"),
+            "300,200");
+  run("xdotool key Escape");
+  ASSERT_TRUE(watcher_->pumpUntil([&] { return visibleWindows().empty(); })) << "the popup stayed open";
+
   std::vector<LayoutItem> items = watcher_->menu();
   std::vector<std::string> labels;
   for (const LayoutItem& item : items) {
