@@ -266,8 +266,11 @@ TEST_F(PanelProgram, TheItemFollowsThePanelAway) {
   // The panel ends: with no X11 tray either, the icon comes to the desktop.
   watcher_->leave();
   EXPECT_TRUE(watcher_->pumpUntil([&] { return !visibleWindows().empty(); })) << readFile(stderr_);
-  EXPECT_NE(readFile(stderr_).find("StatusNotifierWatcher left the session bus"), std::string::npos)
-      << readFile(stderr_);
+  std::string said = readFile(stderr_);
+  EXPECT_NE(said.find("horlogix: the icon goes to the desktop: the panel's StatusNotifierWatcher left the session bus"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   // A panel that starts again takes it back from the desktop.
   watcher_ = std::make_unique<TestWatcher>();
   ASSERT_TRUE(watcher_->ready());
@@ -398,7 +401,9 @@ TEST_F(TrayProgram, ATrayThatEndsGivesTheIconToTheDesktopAndANewOneTakesItBack) 
   stopTrayer();
   EXPECT_TRUE(waitFor([&] { return run("xprop -id " + icon + " WM_STATE").find("Normal") != std::string::npos; }))
       << "the icon is not a window of the desktop after the tray ended";
-  EXPECT_NE(readFile(stderr_).find("the icon goes back to the desktop"), std::string::npos) << readFile(stderr_);
+  std::string said = readFile(stderr_);
+  EXPECT_NE(said.find("the X11 system tray has ended; the icon goes back to the desktop"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   startTrayer();
   EXPECT_TRUE(waitFor([&] { return docked(icon); })) << "the new tray did not take the icon";
   EXPECT_TRUE(waitFor([&] { return run("xprop -id " + icon + " WM_STATE").find("not found") != std::string::npos; }));

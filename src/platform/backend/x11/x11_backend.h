@@ -266,7 +266,7 @@ class X11Backend final : public Backend {
   void panelProcess();
   bool openPanelItem();
   bool showPanelItem();
-  void choosePanelWay();
+  void choosePanelWay(bool tryItem = true);
   void onWatcherChanged(bool present);
   void refreshPanelIcon();
   void putIconOnDesktop(OwnWindow& window);

@@ -86,10 +86,11 @@ bool X11Backend::showPanelItem() {
   return false;
 }
 
-// The first way that works, in order; the icon is shown there.
-void X11Backend::choosePanelWay() {
+// The first way that works, in order; the icon is shown there. The item is not asked
+// again when its watcher has just gone.
+void X11Backend::choosePanelWay(bool tryItem) {
   PanelWay before = panel_->way;
-  if (showPanelItem()) {
+  if (tryItem && showPanelItem()) {
     panel_->way = PanelWay::Item;
   } else if (dockInTray()) {
     panel_->way = PanelWay::Tray;
@@ -101,8 +102,9 @@ void X11Backend::choosePanelWay() {
   if (panel_->way == PanelWay::Desktop && before != PanelWay::Desktop) {
     if (!panel_->said) {
       std::fprintf(stderr,
-                   "horlogix: the icon stays on the desktop: %s, and no X11 system tray runs "
-                   "on this screen\n",
+                   "horlogix: the icon %s the desktop: %s, and no X11 system tray runs on this "
+                   "screen\n",
+                   before == PanelWay::Unchosen ? "stays on" : "goes to",
                    panel_->itemProblem.empty() ? "no panel takes it" : panel_->itemProblem.c_str());
       panel_->said = true;
     }
@@ -182,10 +184,9 @@ void X11Backend::onWatcherChanged(bool present) {
     return;
   }
   if (panel_->way != PanelWay::Item) return;
-  std::fprintf(stderr, "horlogix: the panel's StatusNotifierWatcher left the session bus\n");
   panel_->itemProblem = "the panel's StatusNotifierWatcher left the session bus";
   panel_->said = false;
-  choosePanelWay();
+  choosePanelWay(false);
   refreshPanelIcon();
 }
 
@@ -367,7 +368,6 @@ bool X11Backend::panelTakesDestroy(Window window) {
     flush();
   } else if (panel_->way == PanelWay::Tray) {
     // The server has put the icon back on the root: a panel item or the desktop takes it.
-    std::fprintf(stderr, "horlogix: the X11 system tray has ended\n");
     panel_->said = false;
     panel_->trayWidth = panel_->trayHeight = 0;
     XUnmapWindow(display_, panel_->icon);
@@ -377,7 +377,7 @@ bool X11Backend::panelTakesDestroy(Window window) {
       refreshPanelIcon();
     } else {
       panel_->itemProblem = panel_->itemProblem.empty() ? "no panel takes it" : panel_->itemProblem;
-      std::fprintf(stderr, "horlogix: the icon goes back to the desktop: %s\n",
+      std::fprintf(stderr, "horlogix: the X11 system tray has ended; the icon goes back to the desktop (%s)\n",
                    panel_->itemProblem.c_str());
       if (OwnWindow* record = own(panel_->icon)) putIconOnDesktop(*record);
     }
