@@ -386,7 +386,11 @@ TEST_F(TrayProgram, DocksPaintsItsFiguresAndOpensItsMenu) {
   EXPECT_TRUE(waitFor([&] {
     return run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | wc -l") == "2";
   })) << "no menu opened";
-  run("xdotool key Escape");
+  // No Desktop Icon (the second item that can be chosen) asks the tray to unmap the icon.
+  run("xdotool key Down Down Return");
+  EXPECT_TRUE(waitFor([&] { return run("xprop -id " + icon + " _XEMBED_INFO").find("= 0x0, 0x0") != std::string::npos; }))
+      << run("xprop -id " + icon + " _XEMBED_INFO");
+  EXPECT_TRUE(waitFor([&] { return readFile(dir_ + "/horlogix.ini").find("HideIcon=Yes") != std::string::npos; }));
   program.terminate();
   EXPECT_EQ(program.finish(5000), 0) << readFile(stderr_);
 }

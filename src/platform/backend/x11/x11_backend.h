@@ -14,7 +14,8 @@
 // clicks and keys on the other windows, close requests, titles of any window (UTF-8),
 // with a record on every window we retitle of the title it had (x11_title_record.cpp),
 // active window, iconic state, activation, the bell, moving the icon from its menu, the
-// wall-clock timer wake-up and the end signals (SIGTERM, SIGINT, SIGHUP).
+// wall-clock timer wake-up, the end signals (SIGTERM, SIGINT, SIGHUP), and the icon in a
+// panel instead of on the desktop (a StatusNotifierItem or the X11 system tray).
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
