@@ -104,6 +104,7 @@ class Program {
     return -1;
   }
   bool running() { return finish(0) == -1; }
+  pid_t pid() const { return pid_; }
   void terminate() {
     if (pid_ > 0) kill(pid_, SIGTERM);
   }
@@ -147,6 +148,7 @@ TEST_F(PanelProgram, ItemShowsTheSimulatedDesktopsIconAndTheTimeInItsTooltip) {
   ASSERT_FALSE(watcher_->item().empty());
   EXPECT_EQ(watcher_->stringProperty("Title"), "Horlogix");
   EXPECT_EQ(visibleWindows(), "") << "the icon is in the panel, not on the desktop";
+  EXPECT_NE(readFile("/proc/" + std::to_string(program->pid()) + "/maps").find("libsystemd"), std::string::npos);
 
   // Once the first tick has painted the figures and captioned the icon, the tooltip
   // carries both. The figures may change between two reads: the tooltip before and
@@ -276,6 +278,21 @@ TEST_F(PanelProgram, TheItemFollowsThePanelAway) {
   ASSERT_TRUE(watcher_->ready());
   EXPECT_TRUE(watcher_->pumpUntil([&] { return !watcher_->item().empty(); }, 8000));
   EXPECT_TRUE(watcher_->pumpUntil([&] { return visibleWindows().empty(); }));
+}
+
+// Without the setting nothing changes: the icon is on the desktop, nothing is said, no
+// item registers, and the bus library is not even loaded.
+TEST_F(PanelProgram, WithoutTheSettingTheBusIsLeftAlone) {
+  std::ofstream(dir_ + "/horlogix.ini") << "[Icon]\nPanel=yes\n";  // words compare exactly
+  Program program(dir_, stderr_);
+  EXPECT_TRUE(watcher_->pumpUntil([&] { return !visibleWindows().empty(); }));
+  watcher_->pumpFor(500);
+  EXPECT_EQ(watcher_->registrations(), 0);
+  EXPECT_EQ(readFile(stderr_), "");
+  EXPECT_EQ(readFile("/proc/" + std::to_string(program.pid()) + "/maps").find("libsystemd"), std::string::npos)
+      << "libsystemd is loaded without Panel=Yes";
+  program.terminate();
+  EXPECT_EQ(program.finish(5000), 0);
 }
 
 TEST_F(PanelProgram, WithoutAnyPanelTheIconStaysOnTheDesktopAndSaysWhy) {
