@@ -1,6 +1,9 @@
 // sd-bus of libsystemd, opened only when the icon goes to the panel: a program whose icon
 // stays on the desktop never maps it. The functions the panel item calls are looked up
-// once; the library stays loaded for the life of the process.
+// once; the library stays loaded for the life of the process. sd-bus rather than
+// libdbus-1: its object tables answer Introspect and the properties' Get and GetAll by
+// themselves, messages are built from type strings, and libsystemd0 is on every Debian
+// system already (apt itself needs it).
 #pragma once
 
 #include <systemd/sd-bus.h>
