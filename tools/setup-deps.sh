@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libsndfile1-dev libasound2-dev alsa-utils libsystemd-dev dbus trayer
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox
+  metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
   "$@"
 )

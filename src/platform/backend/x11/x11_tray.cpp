@@ -34,9 +34,9 @@ void X11Backend::usePanel(PanelHooks hooks) {
   panel_->traySelection = XInternAtom(display_, name, False);
   panel_->trayOpcode = XInternAtom(display_, "_NET_SYSTEM_TRAY_OPCODE", False);
   panel_->xembedInfo = XInternAtom(display_, "_XEMBED_INFO", False);
+  // A tray that starts later says so to the root's StructureNotify listeners, as a
+  // window manager does: the backend listens for both.
   panel_->manager = XInternAtom(display_, "MANAGER", False);
-  // A tray that starts later says so to the root's StructureNotify listeners.
-  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
 }
 
 bool X11Backend::panelHolds(Window window) const {
@@ -110,26 +110,31 @@ void X11Backend::choosePanelWay(bool tryItem) {
     }
     putIconOnDesktop(*window);
   } else if (panel_->way == PanelWay::Item && before == PanelWay::Desktop) {
-    XWithdrawWindow(display_, panel_->icon, screen_);
-    flush();
+    takeIconOffDesktop();
   }
 }
 
-void X11Backend::putIconOnDesktop(OwnWindow& window) {
-  Window id = panel_->icon;
-  XSizeHints hints{};
-  hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
-  hints.min_width = hints.max_width = window.width;
-  hints.min_height = hints.max_height = window.height;
-  XSetWMNormalHints(display_, id, &hints);
-  XResizeWindow(display_, id, window.width, window.height);
-  window.unpainted = true;
-  if (window.mapped) {
-    writeWindowState(id, window);
-    XMapRaised(display_, id);
-    XMoveWindow(display_, id, window.x, window.y);
-  }
+// A panel takes the icon from the desktop: the window manager lets the window go. True
+// when it had the window (and will say so by reparenting it to the root).
+bool X11Backend::takeIconOffDesktop() {
+  OwnWindow* window = own(panel_->icon);
+  if (window == nullptr) return false;
+  bool wasMapped = window->mapped && !window->mapDeferred;
+  window->mapped = false;
+  window->mapDeferred = false;
+  mapWatch_.settled(panel_->icon);
+  if (wasMapped) XWithdrawWindow(display_, panel_->icon, screen_);
   flush();
+  return wasMapped;
+}
+
+// The icon is a desktop window again: mapped, placed and sized as any icon is, when the
+// loop next waits.
+void X11Backend::putIconOnDesktop(OwnWindow& window) {
+  window.unpainted = true;
+  if (!panel_->wanted) return;
+  window.mapped = true;
+  window.mapDeferred = true;
 }
 
 bool X11Backend::panelTakesVisible(Window window, OwnWindow& own, bool visible) {
@@ -137,7 +142,6 @@ bool X11Backend::panelTakesVisible(Window window, OwnWindow& own, bool visible) 
   if (panel_->icon == None) panel_->icon = window;
   if (window != panel_->icon) return false;
   panel_->wanted = visible;
-  own.mapped = visible;
   if (panel_->way == PanelWay::Unchosen) {
     if (!visible) return true;
     choosePanelWay();
@@ -175,10 +179,7 @@ void X11Backend::onWatcherChanged(bool present) {
       return;
     }
     if (panel_->way == PanelWay::Tray) leaveTray();
-    if (panel_->way == PanelWay::Desktop) {
-      XWithdrawWindow(display_, panel_->icon, screen_);
-      flush();
-    }
+    if (panel_->way == PanelWay::Desktop) takeIconOffDesktop();
     panel_->way = PanelWay::Item;
     refreshPanelIcon();
     return;
@@ -338,10 +339,10 @@ bool X11Backend::panelTakesClientMessage(const XClientMessageEvent& message) {
   // window manager has let the window go, so that the two do not both reparent it.
   if (panel_->wanted && panel_->way == PanelWay::Desktop &&
       XGetSelectionOwner(display_, panel_->traySelection) != None) {
-    XWithdrawWindow(display_, panel_->icon, screen_);
+    bool managed = takeIconOffDesktop() && wmPresent();
     panel_->way = PanelWay::Tray;
     panel_->docked = false;
-    panel_->dockWhenReleased = wmPresent();
+    panel_->dockWhenReleased = managed;
     if (!panel_->dockWhenReleased && dockInTray()) refreshPanelIcon();
     flush();
   }
