@@ -8,30 +8,42 @@ int sourceIndex(int i, int fromSide, int side) {
   return static_cast<int>((static_cast<long>(2 * i + 1) * fromSide) / (2L * side));
 }
 
+// Where each target column (and row) takes its pixel from, worked out once per picture.
+const std::vector<int>& sourceIndexes(int fromSide, int side) {
+  static thread_local std::vector<int> indexes;
+  indexes.resize(static_cast<std::size_t>(side));
+  for (int i = 0; i < side; ++i) indexes[static_cast<std::size_t>(i)] = sourceIndex(i, fromSide, side);
+  return indexes;
+}
+
 }  // namespace
 
 void resampleSquare(const std::uint32_t* from, int fromSide, int stride, int side,
                     std::vector<std::uint32_t>& out) {
   out.resize(static_cast<std::size_t>(side) * side);
+  const std::vector<int>& at = sourceIndexes(fromSide, side);
+  std::uint32_t* to = out.data();
   for (int y = 0; y < side; ++y) {
-    const std::uint32_t* row = from + static_cast<long>(sourceIndex(y, fromSide, side)) * stride;
-    for (int x = 0; x < side; ++x)
-      out[static_cast<std::size_t>(y) * side + x] = row[sourceIndex(x, fromSide, side)] & 0xFFFFFFu;
+    const std::uint32_t* row = from + static_cast<long>(at[static_cast<std::size_t>(y)]) * stride;
+    for (int x = 0; x < side; ++x) *to++ = row[at[static_cast<std::size_t>(x)]] & 0xFFFFFFu;
   }
 }
 
-std::vector<std::uint8_t> argbNetworkOrder(const std::uint32_t* from, int fromSide, int stride,
-                                           int side) {
-  std::vector<std::uint32_t> square;
-  resampleSquare(from, fromSide, stride, side, square);
-  std::vector<std::uint8_t> bytes(square.size() * 4);
-  for (std::size_t i = 0; i < square.size(); ++i) {
-    bytes[4 * i] = 0xFF;
-    bytes[4 * i + 1] = static_cast<std::uint8_t>(square[i] >> 16);
-    bytes[4 * i + 2] = static_cast<std::uint8_t>(square[i] >> 8);
-    bytes[4 * i + 3] = static_cast<std::uint8_t>(square[i]);
+void argbNetworkOrder(const std::uint32_t* from, int fromSide, int stride, int side,
+                      std::vector<std::uint8_t>& out) {
+  out.resize(static_cast<std::size_t>(side) * side * 4);
+  const std::vector<int>& at = sourceIndexes(fromSide, side);
+  std::uint8_t* to = out.data();
+  for (int y = 0; y < side; ++y) {
+    const std::uint32_t* row = from + static_cast<long>(at[static_cast<std::size_t>(y)]) * stride;
+    for (int x = 0; x < side; ++x) {
+      std::uint32_t pixel = row[at[static_cast<std::size_t>(x)]];
+      *to++ = 0xFF;
+      *to++ = static_cast<std::uint8_t>(pixel >> 16);
+      *to++ = static_cast<std::uint8_t>(pixel >> 8);
+      *to++ = static_cast<std::uint8_t>(pixel);
+    }
   }
-  return bytes;
 }
 
 }  // namespace platform::panel

@@ -10,8 +10,9 @@ namespace platform::panel {
 // Nearest-pixel resampling of a square of `from` pixels (0x00RRGGBB, rows `stride`
 // apart) to `side` x `side`, each source pixel picked at the centre of its target pixel.
 // ARGB32 with every pixel opaque, each pixel's four bytes in network order (A, R, G, B).
-std::vector<std::uint8_t> argbNetworkOrder(const std::uint32_t* from, int fromSide, int stride,
-                                           int side);
+// `out` keeps its storage from one picture to the next.
+void argbNetworkOrder(const std::uint32_t* from, int fromSide, int stride, int side,
+                      std::vector<std::uint8_t>& out);
 // The same into 0x00RRGGBB words (an embedded tray icon's pixels).
 void resampleSquare(const std::uint32_t* from, int fromSide, int stride, int side,
                     std::vector<std::uint32_t>& out);

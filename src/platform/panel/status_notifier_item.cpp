@@ -580,7 +580,7 @@ void Item::setIcon(const std::uint32_t* pixels, int newSide, int stride) {
   if (side > 48) sides.push_back(side);
   pixmaps.resize(sides.size());
   for (std::size_t i = 0; i < sides.size(); ++i)
-    pixmaps[i] = argbNetworkOrder(square.data(), side, side, sides[i]);
+    argbNetworkOrder(square.data(), side, side, sides[i], pixmaps[i]);
   if (isShown) emit(kItemPath, kItemInterface, "NewIcon");
 }
 

@@ -302,7 +302,7 @@ void X11Backend::repaintTray() {
   }
   // The square in the middle of what the tray gave, as large as fits.
   int side = std::min(width, height);
-  std::vector<std::uint32_t> square;
+  std::vector<std::uint32_t>& square = panel_->traySquare;
   panel::resampleSquare(panel_->square.data(), panel_->squareSide, panel_->squareSide, side, square);
   int left = (width - side) / 2;
   int top = (height - side) / 2;

@@ -61,6 +61,7 @@ struct IconPanel {
   int trayWidth = 0;
   int trayHeight = 0;
   std::vector<std::uint32_t> trayPixels;
+  std::vector<std::uint32_t> traySquare;  // the square at the tray's size
   XImage* trayImage = nullptr;
   // The icon's square last presented, in device pixels, for the tray's repaint.
   std::vector<std::uint32_t> square;
