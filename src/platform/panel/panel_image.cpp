@@ -1,5 +1,7 @@
 #include "platform/panel/panel_image.h"
 
+#include <cstring>
+
 namespace platform::panel {
 namespace {
 
@@ -36,12 +38,10 @@ void argbNetworkOrder(const std::uint32_t* from, int fromSide, int stride, int s
   std::uint8_t* to = out.data();
   for (int y = 0; y < side; ++y) {
     const std::uint32_t* row = from + static_cast<long>(at[static_cast<std::size_t>(y)]) * stride;
-    for (int x = 0; x < side; ++x) {
-      std::uint32_t pixel = row[at[static_cast<std::size_t>(x)]];
-      *to++ = 0xFF;
-      *to++ = static_cast<std::uint8_t>(pixel >> 16);
-      *to++ = static_cast<std::uint8_t>(pixel >> 8);
-      *to++ = static_cast<std::uint8_t>(pixel);
+    for (int x = 0; x < side; ++x, to += 4) {
+      // 0xAARRGGBB with A opaque, stored most significant byte first.
+      std::uint32_t word = __builtin_bswap32(row[at[static_cast<std::size_t>(x)]] | 0xFF000000u);
+      std::memcpy(to, &word, 4);
     }
   }
 }

@@ -107,6 +107,7 @@ class Item final : public StatusNotifierItem {
   std::uint64_t signalsSent() const override { return signals; }
 
   void emit(const char* path, const char* interface, const char* member);
+  void makePixmaps();
   int appendLayout(sd_bus_message* reply, int parent);
   void refreshLayout();  // the menu as it is now, when it was edited since it was read
   void writeItem(Writer& w, const MenuEntry& entry, int id, bool withChildren);
@@ -124,6 +125,7 @@ class Item final : public StatusNotifierItem {
   int side = 0;
   std::vector<int> sides;
   std::vector<std::vector<std::uint8_t>> pixmaps;  // one per entry of `sides`
+  bool pixmapsStale = false;  // `square` changed since they were made
   std::string toolTipTitle;
   std::string toolTipText;
   std::vector<MenuEntry> layout;  // the menu as the panel last read it
@@ -153,6 +155,7 @@ int getPixmap(sd_bus*, const char*, const char*, const char* property, sd_bus_me
   Writer w{item->lib, reply};
   w.open('a', "(iiay)");
   if (std::strcmp(property, "IconPixmap") == 0) {
+    item->makePixmaps();
     for (std::size_t i = 0; i < item->pixmaps.size() && w.r >= 0; ++i) {
       w.open('r', "iiay").i32(item->sides[i]).i32(item->sides[i]);
       if (w.r >= 0)
@@ -575,13 +578,19 @@ void Item::setIcon(const std::uint32_t* pixels, int newSide, int stride) {
   for (int y = 0; y < side; ++y)
     std::memcpy(&square[static_cast<std::size_t>(y) * side], pixels + static_cast<long>(y) * stride,
                 static_cast<std::size_t>(side) * sizeof(std::uint32_t));
+  pixmapsStale = true;  // made when a panel asks for them
+  if (isShown) emit(kItemPath, kItemInterface, "NewIcon");
+}
+
+void Item::makePixmaps() {
+  if (!pixmapsStale) return;
+  pixmapsStale = false;
   sides.assign(std::begin(kPixmapSides), std::end(kPixmapSides));
   // On a high-density screen the device-sized square goes along too.
   if (side > 48) sides.push_back(side);
   pixmaps.resize(sides.size());
   for (std::size_t i = 0; i < sides.size(); ++i)
     argbNetworkOrder(square.data(), side, side, sides[i], pixmaps[i]);
-  if (isShown) emit(kItemPath, kItemInterface, "NewIcon");
 }
 
 void Item::checkMenu() {
