@@ -20,6 +20,10 @@ constexpr std::int64_t kNoDeadline = -1;
 
 enum class WindowKind { Icon, Dialog, MessageBox, Control, Popup, Other };
 
+// The two selections text is exchanged through: the clipboard (copy, cut, paste) and the
+// primary selection (what was selected last, pasted by a middle click).
+enum class Selection { Clipboard, Primary };
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -62,6 +66,12 @@ class Backend {
   // A dialog or message box: it stays above its owner (0: none) and can be resized only
   // when `resizable`. Called before it is first shown.
   virtual void setDialogFrame(NativeWindow, NativeWindow /*owner*/, bool /*resizable*/) {}
+  // EnableWindow on one of our top-level windows: a disabled one is the owner of a modal
+  // dialog, which takes the activation whenever the owner would get it.
+  virtual void setEnabled(NativeWindow, bool /*enabled*/) {}
+  // Another instance was started while this one shows a dialog or box: the top one is
+  // brought back (from iconic too) and activated. A desktop without a pointer does nothing.
+  virtual void bringDialogsToFront() {}
   // "Move" from the icon's menu: the icon follows the pointer and the arrow keys until
   // a click or Enter drops it (the new place is reported as a drag's is) or Escape puts
   // it back. A desktop without a pointer does nothing.
@@ -83,6 +93,10 @@ class Backend {
   // position and size through this interface is in the program's pixels; only the
   // surfaces handed to present carry device pixels (Surface::scale).
   virtual int scaleFactor() { return 1; }
+  // The largest window the program will show (its largest dialog), in its pixels, told
+  // once before its first window: the factor is lowered until that window fits the work
+  // area.
+  virtual void fitScaleTo(int /*width*/, int /*height*/) {}
 
   // The size of the screen in pixels, for placing boxes in its middle.
   virtual void screenSize(int* width, int* height) {
@@ -113,6 +127,14 @@ class Backend {
   // turn of the loop costs no read. watchedDrained(): the core read it until it was empty.
   virtual bool watchedMayHaveInput() { return true; }
   virtual void watchedDrained() {}
+
+  // Selections. offerSelection: the program now holds the selection with this UTF-8
+  // text, and gives it to every program that asks until another one takes it over.
+  // selectionText: the selection's text as its holder gives it, the program's own or
+  // another program's; nothing when no one holds it or the holder does not answer within
+  // a short time. A desktop without selections keeps none.
+  virtual void offerSelection(Selection, const std::string& /*text*/) {}
+  virtual std::string selectionText(Selection) { return {}; }
 };
 
 Backend& backend();

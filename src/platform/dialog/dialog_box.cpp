@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/session/session.h"
 #include "platform/core/own_windows.h"
 #include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
@@ -26,7 +27,7 @@ namespace {
 
 bool isUserInput(UINT message) {
   return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) ||
-         (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK);
+         (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP);
 }
 
 bool isKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= WM_SYSCHAR; }
@@ -217,6 +218,7 @@ void onMouse(OpenDialog& dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Control* pressed = findControl(pressedControl());
     pressedControl() = 0;
     if (pressed == nullptr) return;
+    if (pressed->kind == ControlKind::Edit) editSelectionMade(*pressed);
     bool wasPressed = pressed->pressed;
     pressed->pressed = false;
     if (pressed->kind == ControlKind::PushButton || pressed->kind == ControlKind::CheckBox ||
@@ -227,6 +229,13 @@ void onMouse(OpenDialog& dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return;
   }
   if (hit == nullptr || !IsWindowEnabled(hit->window)) return;
+  if (message == WM_MBUTTONDOWN) {
+    if (hit->kind == ControlKind::Edit) {
+      focusControl(dialog, hit->window, false);
+      if (Control* field = findControl(hit->window)) pastePrimaryAt(*field, x);
+    }
+    return;
+  }
   switch (hit->kind) {
     case ControlKind::PushButton:
     case ControlKind::CheckBox:
@@ -268,6 +277,7 @@ LRESULT defaultDialogHandling(OpenDialog& dialog, UINT message, WPARAM wParam, L
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
+    case WM_MBUTTONDOWN:
       onMouse(dialog, message, wParam, lParam);
       return 0;
     case WM_SYSCOMMAND:
@@ -428,6 +438,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
   NativeWindow previouslyActive = backend().activeWindow();
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  bool shown = false;
 
   backend().setDialogFrame(nativeForHandle(dialog.window), nativeForHandle(owner),
                            (t->style & WS_THICKFRAME) != 0);
@@ -437,6 +448,8 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
     if (focusRule != 0 && first != 0) focusControl(dialog, first, true);
     // Painted before it is shown, so no empty frame ever reaches the screen.
     paintDialog(dialog);
+    session::noteDialogShown();
+    shown = true;
     ShowWindow(dialog.window, SW_SHOWNORMAL);
     SetActiveWindow(dialog.window);
     while (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
@@ -454,6 +467,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
 
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   destroyDialogWindows(dialog);
+  if (shown) session::noteDialogEnded();
   // The window that was active before the dialog gets the activation back, if it can.
   if (previouslyActive != 0 && backend().exists(previouslyActive) &&
       backend().isShown(previouslyActive)) {

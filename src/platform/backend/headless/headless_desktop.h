@@ -30,6 +30,8 @@ class HeadlessDesktop : public Backend {
     bool topmost = false;
     int x = 0;
     int y = 0;
+    bool enabled = true;      // false: the owner of a modal dialog
+    std::uint64_t shownAt = 0;  // when it was last shown
   };
 
   HeadlessDesktop();
@@ -54,6 +56,10 @@ class HeadlessDesktop : public Backend {
   // The next `count` requests to show one of the program's windows (the icon, a dialog
   // or a box) are lost, as a window manager that is starting can lose them.
   void loseMapRequests(int count) { mapsToLose_ = count < 0 ? 0 : count; }
+
+  // The selections, as the program or another program of the desktop left them.
+  void setSelectionByOther(Selection which, const std::string& text) { selections_[index(which)] = text; }
+  const std::string& selection(Selection which) const { return selections_[index(which)]; }
 
   // Input.
   void setInputHook(std::function<void()> hook) { hook_ = std::move(hook); }
@@ -84,11 +90,18 @@ class HeadlessDesktop : public Backend {
   bool isShown(NativeWindow window) override;
   bool isIconic(NativeWindow window) override;
   NativeWindow activeWindow() override { return active_; }
+  // Activating the disabled owner of a modal dialog activates the top dialog instead.
   void activate(NativeWindow window) override;
+  void setEnabled(NativeWindow window, bool enabled) override;
   void bell() override;
   bool playSound(const std::string& label, const PcmSound& sound) override;
+  void offerSelection(Selection which, const std::string& text) override {
+    selections_[index(which)] = text;
+  }
+  std::string selectionText(Selection which) override { return selections_[index(which)]; }
 
  private:
+  static int index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
   void loseActivation(NativeWindow window);
   bool mapRequest(NativeState& window);
   void recoverLostMaps();
@@ -101,12 +114,14 @@ class HeadlessDesktop : public Backend {
   std::map<NativeWindow, Surface> presented_;
   NativeWindow nextId_ = 0x100;
   NativeWindow active_ = 0;
+  std::uint64_t shows_ = 0;
   std::vector<NativeWindow> activationHistory_;
   std::function<void()> hook_;
   int timerReleases_ = 0;
   std::vector<std::string> audio_;
   int mapsToLose_ = 0;
   MapWatch mapWatch_;
+  std::string selections_[2];
 };
 
 // Milliseconds since 1970-01-01 of a local date and time.

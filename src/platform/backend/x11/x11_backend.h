@@ -20,13 +20,15 @@
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
 // x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
-// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp, x11_tray.cpp
-// (the icon in a panel's tray, with platform/panel/).
+// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
+// x11_clipboard.cpp (CLIPBOARD and PRIMARY), x11_tray.cpp (the icon in a panel's tray,
+// with platform/panel/).
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +49,8 @@
 #include "platform/win16.h"
 
 namespace platform {
+
+struct X11Clipboard;
 
 // Where the backend sends the messages input turns into (the window manager's queue in
 // the program; a recorder in tests).
@@ -101,6 +105,11 @@ struct OwnWindow {
   std::string title;
   bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
+  // A dialog or box: modal over its owner. blocked: the owner of one (disabled), which
+  // never keeps the activation. shownOrder: when it was last shown, the top one highest.
+  bool modal = false;
+  bool blocked = false;
+  std::uint64_t shownOrder = 0;
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
@@ -143,9 +152,12 @@ class X11Backend final : public Backend {
   void moveWindow(NativeWindow window, int x, int y) override;
   void moveToDefaultPlace(NativeWindow window, int x, int y) override;
   int scaleFactor() override { return scale_; }
+  void fitScaleTo(int width, int height) override;
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
+  void setEnabled(NativeWindow window, bool enabled) override;
+  void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
 
   std::string title(NativeWindow window) override;
@@ -168,6 +180,10 @@ class X11Backend final : public Backend {
   }
   bool watchedMayHaveInput() override { return watchedReady_; }
   void watchedDrained() override { watchedReady_ = false; }
+
+  // x11_clipboard.cpp
+  void offerSelection(Selection which, const std::string& text) override;
+  std::string selectionText(Selection which) override;
 
   // x11_tray.cpp: from now on the icon goes to a panel when it is shown.
   void usePanel(PanelHooks hooks);
@@ -199,20 +215,40 @@ class X11Backend final : public Backend {
   void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
   void onKeyRelease(XEvent& event);
+  void onKeymapNotify(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+  void onFocusIn(XEvent& event);
   void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
+  // x11_clipboard.cpp: the selections' events, passing on what is not theirs
+  void onSelectionRequestEvent(XEvent& event);
+  void onSelectionClear(XEvent& event);
+  void onPropertyNotifyEvent(XEvent& event);
+  X11Clipboard& clipboard();
+  Atom selectionAtom(Selection which);
+  bool awaitClipboardEvent(int type, Atom atom, XEvent* out, std::int64_t deadlineMs);
+  std::optional<std::string> receivePasted();  // nullopt: not in a type read as text
+  void answerSelectionRequest(const XSelectionRequestEvent& request);
+  void startOutgoing(Window requestor, Atom property, Atom type, std::string data);
+  bool continueOutgoing(const XPropertyEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
+
+  // x11_dialog_windows.cpp: the top modal dialog or box (0: none) and the rule that it,
+  // never its disabled owner, is the active window.
+  Window topModal() const;
+  void redirectActivation(Window window);
+  void raiseToFront(Window window);
 
   // x11_keyboard.cpp
   XIC inputContextFor(Window window);
   void forgetInputContext(Window window);
   void postShiftState(Window window, unsigned int state);
+  bool heldKeyEvent(XEvent& event);
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -362,6 +398,14 @@ class X11Backend final : public Backend {
   XIM inputMethod_ = nullptr;
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
+  bool controlPosted_ = false;
+  // How many of our windows are disabled owners now, and the count of shows so far.
+  int blockedWindows_ = 0;
+  std::uint64_t shows_ = 0;
+  // Keys that were already down when one of our windows got the focus (KeymapNotify):
+  // their presses (the server's repeats) are not ours and are dropped until the key is
+  // released. A key held since before a dialog existed never acts on it.
+  std::bitset<256> heldFromBefore_;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;
@@ -387,6 +431,8 @@ class X11Backend final : public Backend {
   // From DESKTOP_STARTUP_ID: the launch that waits for our first window.
   std::string startupId_;
   bool startupEnded_ = false;
+  // The selections' window and what we hold, made at the first copy or paste.
+  std::shared_ptr<X11Clipboard> clipboard_;
   // The icon in a panel (null: on the desktop), and the last readings, for its tooltip.
   std::unique_ptr<IconPanel> panel_;
   std::uint64_t lastFreeBytes_ = 0;

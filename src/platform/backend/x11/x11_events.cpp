@@ -22,12 +22,15 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[MotionNotify] = &X11Backend::onMotionNotify;
     t.handlers[KeyPress] = &X11Backend::onKeyPress;
     t.handlers[KeyRelease] = &X11Backend::onKeyRelease;
+    t.handlers[KeymapNotify] = &X11Backend::onKeymapNotify;
+    t.handlers[FocusIn] = &X11Backend::onFocusIn;
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
-    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
-    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
+    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotifyEvent;
+    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
+    t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     t.handlers[ReparentNotify] = &X11Backend::onReparentNotify;
     return t;
