@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
+  libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
   libsndfile1-dev libasound2-dev alsa-utils
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox
   desktop-file-utils man-db dpkg-dev file
