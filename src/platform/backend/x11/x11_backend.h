@@ -136,6 +136,7 @@ class X11Backend final : public Backend {
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
   void screenSize(int* width, int* height) override;
+  RECT desktopWorkArea() override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
