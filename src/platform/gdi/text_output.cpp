@@ -81,9 +81,12 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   // Text beyond the font's own left-to-right glyphs is shaped; explicit advances keep
   // the caller's placing of every character.
   static ShapedLine shaped;
-  bool simple = dx != nullptr || drawnAsIs(*font, text, length);
-  if (!simple) shapeLine(*font, text, length, &shaped);
-  int width = simple ? textWidth(*font, text, length, dx) : shaped.width;
+  int width = dx != nullptr ? textWidth(*font, text, length, dx) : simpleLineWidth(*font, text, length);
+  bool simple = width >= 0;
+  if (!simple) {
+    shapeLine(*font, text, length, &shaped);
+    width = shaped.width;
+  }
   int penX = x;
   if ((align & TA_CENTER) == TA_CENTER) {
     penX = x - width / 2;
@@ -121,10 +124,8 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
   const RealizedFont* font = currentFont(*context);
   if (font == nullptr) return 0;
   int length = text == nullptr || count < 0 ? 0 : count;
-  int width = 0;
-  if (drawnAsIs(*font, text, length)) {
-    width = textWidth(*font, text, length, nullptr);
-  } else {
+  int width = simpleLineWidth(*font, text, length);
+  if (width < 0) {
     ShapedLine shaped;
     shapeLine(*font, text, length, &shaped);
     width = shaped.width;

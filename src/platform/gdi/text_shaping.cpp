@@ -283,6 +283,24 @@ bool drawnAsIs(const RealizedFont& font, const char* utf8, int count) {
   return true;
 }
 
+int simpleLineWidth(const RealizedFont& font, const char* utf8, int count) {
+  int width = 0;
+  for (int i = 0; i < count;) {
+    auto byte = static_cast<unsigned char>(utf8[i]);
+    char32_t c = byte;
+    if (byte < 0x80) {
+      ++i;
+    } else {
+      c = nextCharacter(utf8, count, &i);
+      if (!simpleCharacter(c)) return -1;
+    }
+    const Glyph& glyph = font.glyph(c);
+    if (!font.covers(c)) return -1;
+    width += glyph.advance;
+  }
+  return width;
+}
+
 void shapeLine(const RealizedFont& font, std::u32string_view text, ShapedLine* out) {
   out->glyphs.clear();
   out->characters.assign(text.size(), CharacterBox{});

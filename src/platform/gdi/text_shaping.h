@@ -46,6 +46,9 @@ struct ShapedLine {
 // Whether the characters are drawn by the simple layout (see above).
 bool drawnAsIs(const RealizedFont& font, std::u32string_view text);
 bool drawnAsIs(const RealizedFont& font, const char* utf8, int count);
+// The width of the line in the simple layout, measured in the same pass that tells
+// whether it applies; -1 when the line needs shaping.
+int simpleLineWidth(const RealizedFont& font, const char* utf8, int count);
 
 // Lays out the line (either way; the simple layout gives exactly the advances of
 // RealizedFont::glyph). Characters are decoded as nextCharacter() reads them.
