@@ -49,7 +49,8 @@ TEST_F(PushButtonTest, AnOverlongTextStaysInsideTheBevelAndTheFocusRectangle) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       bool inRing = x < ring || y < ring || x >= width - ring || y >= height - ring;
-      if (inRing) ASSERT_EQ(at(overlong, x, y), at(fitting, x, y)) << "the text painted over the border at " << x << "," << y;
+      if (!inRing) continue;
+      ASSERT_EQ(at(overlong, x, y), at(fitting, x, y)) << "the text painted over the border at " << x << "," << y;
     }
   }
   // The focus rectangle runs along the inside of the bevel, every other pixel black, whole.
