@@ -25,9 +25,13 @@ InternalSounds=No
 AlarmTime=12:00
 ReminderText=$reminder
 INI
-# The fake clock starts at 11:59:57 today and runs on from there.
+# The fake clock starts at 11:59:57 today and runs on from there. A sanitized build needs
+# its runtime first among the preloaded libraries.
 start="$(date +%Y-%m-%d) 11:59:57"
-XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run LD_PRELOAD=$faketime_library \
+preload=$faketime_library
+asan=$(ldd "$program" | awk '/libasan/ {print $3}')
+[ -n "$asan" ] && preload="$asan $faketime_library"
+XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run LD_PRELOAD=$preload \
   FAKETIME="@$start" FAKETIME_DONT_RESET=1 "$program" 2>"$dir/stderr" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
