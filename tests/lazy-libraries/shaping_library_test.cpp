@@ -3,6 +3,10 @@
 // that have its characters, left to right, and the user is told once.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_font.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/fontconfig_library.h"
 #include "platform/gdi/shaping_library.h"
 #include "platform/gdi/text_shaping.h"
 #include "platform/win16.h"
@@ -67,6 +72,41 @@ TEST(ShapingLibraries, WithoutThemTextIsDrawnUnshapedAndTheUserToldOnce) {
     EXPECT_NE(g.index, 0u);
     EXPECT_NE(g.font, platform::dialogFont());
   }
+}
+
+// Runs `body` in a child process of its own (fresh caches in memory); its exit status.
+template <typename Body>
+int inChild(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST(ShapingLibraries, TheNextStartFindsTheFallbackFacesWithoutFontconfig) {
+  char cache[] = "/tmp/horlogix-fallback-cache-XXXXXX";
+  ASSERT_NE(mkdtemp(cache), nullptr);
+  setenv("XDG_CACHE_HOME", cache, 1);
+  const std::string text = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // Hebrew, Arabic
+  // The first start asks fontconfig (and stores what it said).
+  EXPECT_EQ(inChild([&] {
+              drawInDialogsAndThroughAContext(text);
+              return platform::fontconfigLoads() > 0 ? 0 : 1;
+            }),
+            0);
+  // The second draws the same text from the stored answers: fontconfig is never loaded.
+  EXPECT_EQ(inChild([&] {
+              drawInDialogsAndThroughAContext(text);
+              if (platform::fontconfigLoads() != 0) return 2;
+              if (mapped("libfontconfig")) return 3;
+              platform::ShapedLine line;
+              platform::shapeLine(*platform::dialogFont(), U"\u05E9", &line);
+              return line.glyphs.size() == 1 && line.glyphs[0].index != 0 ? 0 : 4;
+            }),
+            0)
+      << "2: fontconfig was asked, 3: it was loaded, 4: the Hebrew came out as a box";
+  system((std::string("rm -rf ") + cache).c_str());
 }
 
 }  // namespace
