@@ -11,6 +11,7 @@ packages=(
   libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
   libsndfile1-dev libasound2-dev alsa-utils
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox faketime
+  metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
   "$@"
 )

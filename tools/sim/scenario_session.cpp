@@ -368,6 +368,12 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
       if (exists && !existing.empty() && existing.back() != '\n') file << '\n';
       file << w[1] << '\n';
     }
+  } else if (verb == "lose-next-map") {
+    if (w.size() > 2 || (w.size() == 2 && (!parseInt(w[1], &n) || n < 1 || n > 100))) {
+      scriptError("lose-next-map [N] (1 to 100)", quote(w[1]));
+    } else {
+      desktop_->loseMapRequests(w.size() == 2 ? static_cast<int>(n) : 1);
+    }
   } else if (verb == "no-timers") {
     noTimers_ = true;
     platform::setTimersFail(true);
@@ -765,6 +771,15 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
       return fail("pixel " + w[4], "outside the icon window");
     }
     return got == want ? pass() : fail("pixel " + colourText(want), colourText(got));
+  }
+  if (what == "visible" && args == 2 && w[2] == "dialog") {
+    // The innermost open dialog as the desktop shows it.
+    if (!parseYesNo(w[3], &flag)) return usage("visible dialog yes|no");
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail("visible " + w[3], "no dialog open");
+    const auto* s = desktop_->state(platform::nativeForHandle(dialogs.back()));
+    if (s == nullptr) return fail("visible " + w[3], "no dialog window");
+    return s->shown == flag ? pass() : fail("visible " + w[3], yesNo(s->shown));
   }
   if (what == "visible" || what == "topmost") {
     if (args != 2 || w[2] != "icon" || !parseYesNo(w[3], &flag)) {

@@ -54,6 +54,10 @@ class Backend {
   virtual void setVisible(NativeWindow window, bool visible) = 0;
   virtual void setTopmost(NativeWindow window, bool topmost) = 0;
   virtual void moveWindow(NativeWindow window, int x, int y) = 0;
+  // The icon to its default place, (x, y) on a screen without frames or panels. A desktop
+  // that knows its work area and frames puts it bottom left inside them instead, and
+  // reports where as a drag's new place is reported.
+  virtual void moveToDefaultPlace(NativeWindow window, int x, int y) { moveWindow(window, x, y); }
   virtual void present(NativeWindow, const Surface&) {}
   // A dialog or message box: it stays above its owner (0: none) and can be resized only
   // when `resizable`. Called before it is first shown.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/map_watch.h"
 
 namespace platform {
 
@@ -49,6 +50,10 @@ class HeadlessDesktop : public Backend {
   void retitleForeign(NativeWindow window, const std::string& title);
   void setIconic(NativeWindow window, bool iconic);
   void destroyForeign(NativeWindow window);
+
+  // The next `count` requests to show one of the program's windows (the icon, a dialog
+  // or a box) are lost, as a window manager that is starting can lose them.
+  void loseMapRequests(int count) { mapsToLose_ = count < 0 ? 0 : count; }
 
   // Input.
   void setInputHook(std::function<void()> hook) { hook_ = std::move(hook); }
@@ -85,6 +90,8 @@ class HeadlessDesktop : public Backend {
 
  private:
   void loseActivation(NativeWindow window);
+  bool mapRequest(NativeState& window);
+  void recoverLostMaps();
 
   std::int64_t nowMs_;
   std::uint64_t freeMemoryBytes_ = 8192ULL * 1024;
@@ -98,6 +105,8 @@ class HeadlessDesktop : public Backend {
   std::function<void()> hook_;
   int timerReleases_ = 0;
   std::vector<std::string> audio_;
+  int mapsToLose_ = 0;
+  MapWatch mapWatch_;
 };
 
 // Milliseconds since 1970-01-01 of a local date and time.

@@ -36,7 +36,9 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/wall_clock_timer.h"
+#include "platform/backend/map_watch.h"
 #include "platform/backend/x11/x11_atoms.h"
+#include "platform/backend/x11/x11_citizen_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
 #include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
@@ -96,6 +98,11 @@ struct OwnWindow {
   std::string title;
   bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
+  bool mapDeferred = false;  // shown, but mapped only when the loop next waits
+  bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
+  bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
+  int askedX = 0;
+  int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
   XImage* image = nullptr;            // over `pixels`
 };
@@ -131,6 +138,7 @@ class X11Backend final : public Backend {
   void setVisible(NativeWindow window, bool visible) override;
   void setTopmost(NativeWindow window, bool topmost) override;
   void moveWindow(NativeWindow window, int x, int y) override;
+  void moveToDefaultPlace(NativeWindow window, int x, int y) override;
   int scaleFactor() override { return scale_; }
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
@@ -221,6 +229,27 @@ class X11Backend final : public Backend {
   void repaint(Window window, OwnWindow& own);
   void writeWindowState(Window window, const OwnWindow& own);
   void sendAboveRequest(Window window, bool above);
+
+  // x11_citizen.cpp: what every top-level window of ours carries, pings, startup
+  // notification.
+  void markAsOurs(Window window);
+  void answerPing(const XClientMessageEvent& message);
+  void answerPingsNow();  // while a sound plays
+  void endStartupNotification();
+  void waitAnsweringPings(std::int64_t ms);
+  // x11_map_watch.cpp: mapping, and mapping again what the window manager lost.
+  void mapOwn(Window id, OwnWindow& own);
+  void mapDeferredWindows();
+  void prepareIconMap(Window id, OwnWindow& own);
+  bool frameExtents(Window id, long extents[4], bool ask);
+  void fitIconFrameInWorkArea(Window id, OwnWindow& own);
+  bool managerHasWindow(Window id);
+  void mapNoticed(Window id, OwnWindow& own);
+  void lookAtPendingMaps();
+  int mapWatchTimeoutMs(int timeoutMs);
+  void watchManagerSelection();
+  void managerChanged();
+  void writeSizeHints(Window id, const OwnWindow& own);
 
   // x11_window_cache.cpp
   void catchUpEvents();
@@ -317,6 +346,15 @@ class X11Backend final : public Backend {
   unsigned long flushedSerial_ = 0;
   // Says when the time zone must be looked up again.
   ZoneWatch zoneWatch_;
+  CitizenAtoms citizen_;
+  MapWatch mapWatch_;
+  // The unmapped window all of ours name as their client leader and group.
+  Window leader_ = None;
+  // The owner of the window manager selection, watched for its end.
+  Window managerOwner_ = None;
+  // From DESKTOP_STARTUP_ID: the launch that waits for our first window.
+  std::string startupId_;
+  bool startupEnded_ = false;
 };
 
 // How long after the loop took in the events an answer may rest on them alone.
