@@ -178,10 +178,12 @@ const Glyph& RealizedFont::glyph(char32_t codePoint) const {
   return found->second.glyph;
 }
 
-bool RealizedFont::covers(char32_t codePoint) const {
+bool RealizedFont::coversSlow(char32_t codePoint) const {
   if (codePoint < 256) {
     glyph(codePoint);
-    return impl_->latin1[codePoint].present;
+    bool present = impl_->latin1[codePoint].present;
+    latin1Coverage_[codePoint] = present ? kCovered : kMissing;
+    return present;
   }
   return FT_Get_Char_Index(impl_->face, codePoint) != 0;
 }

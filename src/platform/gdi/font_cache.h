@@ -46,7 +46,10 @@ class RealizedFont {
   // The glyph of one code point; the font's missing-glyph box when it has none.
   const Glyph& glyph(char32_t codePoint) const;
   // Whether the face has a glyph of its own for the code point.
-  bool covers(char32_t codePoint) const;
+  bool covers(char32_t codePoint) const {
+    if (codePoint < 256 && latin1Coverage_[codePoint] != kUnknown) return latin1Coverage_[codePoint] == kCovered;
+    return coversSlow(codePoint);
+  }
   // A glyph by its index in the face, as text shaping names glyphs.
   const Glyph& glyphAt(unsigned index) const;
   unsigned glyphIndex(char32_t codePoint) const;
@@ -70,6 +73,12 @@ class RealizedFont {
   const RealizedFont& atScale(int scale) const;
 
  private:
+  bool coversSlow(char32_t codePoint) const;
+
+  // What covers() found for the first 256 code points, so that telling whether a Latin
+  // line needs shaping costs a table look-up per character.
+  static constexpr std::uint8_t kUnknown = 0, kCovered = 1, kMissing = 2;
+  mutable std::uint8_t latin1Coverage_[256] = {};
   std::unique_ptr<Impl> impl_;
 };
 
