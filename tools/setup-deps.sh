@@ -10,7 +10,7 @@ packages=(
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
   libsndfile1-dev libasound2-dev alsa-utils
-  xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox faketime
+  xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox xclip faketime
   metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
   "$@"

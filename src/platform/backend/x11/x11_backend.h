@@ -19,7 +19,8 @@
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
 // x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
-// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp.
+// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
+// x11_clipboard.cpp (CLIPBOARD and PRIMARY).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -44,6 +45,8 @@
 #include "platform/win16.h"
 
 namespace platform {
+
+struct X11Clipboard;
 
 // Where the backend sends the messages input turns into (the window manager's queue in
 // the program; a recorder in tests).
@@ -167,6 +170,10 @@ class X11Backend final : public Backend {
   bool watchedMayHaveInput() override { return watchedReady_; }
   void watchedDrained() override { watchedReady_ = false; }
 
+  // x11_clipboard.cpp
+  void offerSelection(Selection which, const std::string& text) override;
+  std::string selectionText(Selection which) override;
+
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
   POINT ownWindowPosition(NativeWindow window) const;
@@ -200,6 +207,17 @@ class X11Backend final : public Backend {
   void onPropertyNotify(XEvent& event);
   void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
+  // x11_clipboard.cpp: the selections' events, passing on what is not theirs
+  void onSelectionRequestEvent(XEvent& event);
+  void onSelectionClear(XEvent& event);
+  void onPropertyNotifyEvent(XEvent& event);
+  X11Clipboard& clipboard();
+  Atom selectionAtom(Selection which);
+  bool awaitClipboardEvent(int type, Atom atom, XEvent* out, std::int64_t deadlineMs);
+  std::optional<std::string> receivePasted();  // nullopt: not in a type read as text
+  void answerSelectionRequest(const XSelectionRequestEvent& request);
+  void startOutgoing(Window requestor, Atom property, Atom type, std::string data);
+  bool continueOutgoing(const XPropertyEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
 
@@ -330,6 +348,7 @@ class X11Backend final : public Backend {
   XIM inputMethod_ = nullptr;
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
+  bool controlPosted_ = false;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;
@@ -355,6 +374,8 @@ class X11Backend final : public Backend {
   // From DESKTOP_STARTUP_ID: the launch that waits for our first window.
   std::string startupId_;
   bool startupEnded_ = false;
+  // The selections' window and what we hold, made at the first copy or paste.
+  std::shared_ptr<X11Clipboard> clipboard_;
 };
 
 // How long after the loop took in the events an answer may rest on them alone.

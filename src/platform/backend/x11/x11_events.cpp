@@ -26,8 +26,9 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
-    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
-    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
+    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotifyEvent;
+    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
+    t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     return t;
   }();
