@@ -13,6 +13,7 @@ packages=(
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox xclip faketime
   metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
+  icewm jwm
   "$@"
 )
 

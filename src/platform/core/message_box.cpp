@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/session/session.h"
 #include "platform/core/message_box_face.h"
 #include "platform/core/message_boxes.h"
 #include "platform/core/modal_loop.h"
@@ -129,6 +130,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   platform::paintMessageBox(box.window, box.face);
+  platform::session::noteDialogShown();
   ShowWindow(box.window, SW_SHOWNORMAL);
   SetActiveWindow(box.window);
 
@@ -138,6 +140,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   DestroyWindow(box.window);
+  platform::session::noteDialogEnded();
   // The window that was active before the box gets the activation back, if it can.
   if (previouslyActive != 0 && backend().exists(previouslyActive) &&
       backend().isShown(previouslyActive)) {
