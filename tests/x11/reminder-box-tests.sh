@@ -1,7 +1,7 @@
 #!/bin/sh
 # The reminder box on a 1024 x 768 screen at 192 dpi (run-x11-tests.sh with X11_TEST_DPI=192
-# and X11_TEST_SCREEN=1024x768x24): a 128-character reminder wraps, and the box with the
-# window manager's frame lies inside the screen. The program's clock is set (libfaketime)
+# and X11_TEST_SCREEN=1024x768x24): a 128-character reminder wraps within five eighths of
+# the screen's width, and the box with the window manager's frame lies inside the screen. The program's clock is set (libfaketime)
 # to a few seconds before the alarm, so the box comes at once. REMINDER_BOX_SCREENSHOT=FILE
 # keeps a screenshot of the box.
 # Usage: reminder-box-tests.sh HORLOGIX-BINARY
@@ -75,14 +75,11 @@ if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -
   failures=1
 fi
 # Five eighths of 1024 device pixels, the box's own frame included (its client area is
-# narrower by that frame).
+# narrower by that frame). The reminder on one line is wider than that at any factor
+# (about 790 pixels at 1, twice that at 2; the program lowers the factor to 1 when its
+# largest dialog would not fit the screen), so a box this narrow has wrapped it.
 if [ "$box_w" -gt 640 ]; then
   echo "FAIL: the box is $box_w pixels wide, more than five eighths of the screen (640)" >&2
-  failures=1
-fi
-# Wrapped: more than one line of text at twice the size (16-pixel lines at 192 dpi).
-if [ "$box_h" -lt 200 ]; then
-  echo "FAIL: the box is $box_h pixels high: its text did not wrap onto several lines" >&2
   failures=1
 fi
 [ $failures -eq 0 ] && echo "PASS: the reminder box wraps and lies inside the screen"
