@@ -167,6 +167,7 @@ class X11Backend final : public Backend {
   void setEnabled(NativeWindow window, bool enabled) override;
   void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
+  RECT desktopWorkArea() override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
