@@ -385,7 +385,8 @@ TEST_P(MapSequence, OneMapAtFinalSizeInsideTheWorkArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, MapSequence,
-                         testing::Values("openbox", "metacity", "fvwm", "fluxbox"));
+                         testing::Values("openbox", "metacity", "fvwm", "fluxbox"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The program and the manager started in the same moment, twenty times, each on a new
 // server: the icon is viewable and managed within two seconds every time.
