@@ -1,6 +1,7 @@
 #include "platform/kernel/zone_watch.h"
 
 #include <sys/inotify.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,11 @@ std::string nameOf(const std::string& path) {
 }
 
 }  // namespace
+}  // namespace platform
+
+extern char** environ;
+
+namespace platform {
 
 ZoneWatch::ZoneWatch(std::string zoneFile) : zoneFile_(std::move(zoneFile)) {
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -95,13 +101,55 @@ bool ZoneWatch::mustLookUp(std::int64_t monotonicMs) {
     lookedUpMs_ = monotonicMs;
     return true;
   }
+  if (!changed_ && !environmentMayHaveNewTz()) return false;
   std::optional<std::string> tz = currentTz();
+  markEnvironment();
   if (!changed_ && tz == tz_) return false;
   changed_ = false;
   tz_ = std::move(tz);
   watchCurrentZone();
   lookedUpMs_ = monotonicMs;
   return true;
+}
+
+bool ZoneWatch::environmentMayHaveNewTz() const {
+  if (!environmentMarked_ || environ != environment_ || environ == nullptr) return true;
+  if (*environmentEnd_ != nullptr) return true;  // an entry was added in place
+  if (tzSlot_ == nullptr) return false;
+  // The entry is compared as well as its pointer: putenv leaves the caller's string in
+  // the environment, and the caller may write a new value into it.
+  return *tzSlot_ != tzEntry_ || !tz_ || std::strcmp(tzEntry_ + 3, tz_->c_str()) != 0;
+}
+
+void ZoneWatch::markEnvironment() {
+  environment_ = environ;
+  tzSlot_ = nullptr;
+  tzEntry_ = nullptr;
+  environmentEnd_ = nullptr;
+  environmentMarked_ = environ != nullptr;
+  if (!environmentMarked_) return;
+  char** slot = environ;
+  for (; *slot != nullptr; ++slot) {
+    if (tzSlot_ == nullptr && std::strncmp(*slot, "TZ=", 3) == 0) {
+      tzSlot_ = slot;
+      tzEntry_ = *slot;
+    }
+  }
+  environmentEnd_ = slot;
+}
+
+std::int64_t ZoneWatch::localNowMs(std::int64_t monotonicMs) {
+  const bool lookUp = mustLookUp(monotonicMs);
+  if (lookUp) tzset();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (lookUp || now.tv_sec != offsetSecond_) {
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    offsetSecond_ = now.tv_sec;
+    offsetMs_ = static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+  }
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + offsetMs_ + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace platform

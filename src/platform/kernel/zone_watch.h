@@ -5,6 +5,11 @@
 // /etc/localtime, the link that names it, or the file it leads to is written, replaced
 // or removed, and TZ is compared, without a system call, at each look. Where inotify
 // cannot be had, the zone is looked up twice a second as before.
+//
+// Looking at TZ does not search the environment each time: setenv, putenv and unsetenv
+// either give the environment a new array or write the slots they change, so the slot
+// that held TZ, the array's end and the array itself are compared with what they were,
+// and only a difference asks getenv again.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +35,17 @@ class ZoneWatch {
   // watches follow the zone file named after the lookup.
   bool mustLookUp(std::int64_t monotonicMs);
 
+  // Local time in milliseconds since 1970 now (the real time plus the zone's offset at
+  // this moment). The offset is worked out once per second of real time, and again
+  // whenever the zone must be looked up: zone rules change the offset only at whole
+  // seconds, so every reading within one second has the same offset.
+  std::int64_t localNowMs(std::int64_t monotonicMs);
+
  private:
   void watchCurrentZone();
   void dropWatches();
+  bool environmentMayHaveNewTz() const;
+  void markEnvironment();
 
   std::string zoneFile_;
   int fd_ = -1;
@@ -41,6 +54,15 @@ class ZoneWatch {
   std::string linkName_;           // the zone file's name in its directory
   int watches_[2] = {-1, -1};      // the link's directory, the file through the link
   std::int64_t lookedUpMs_ = 0;
+  // The environment as it was at the last look at TZ (see above).
+  char** environment_ = nullptr;
+  char** tzSlot_ = nullptr;        // the slot holding "TZ=...", null when TZ was unset
+  const char* tzEntry_ = nullptr;  // what that slot held
+  char** environmentEnd_ = nullptr;  // the slot of the array's ending null
+  bool environmentMarked_ = false;
+  // The offset of local from real time for the real second offsetSecond_.
+  std::int64_t offsetSecond_ = INT64_MIN;
+  std::int64_t offsetMs_ = 0;
 };
 
 }  // namespace platform

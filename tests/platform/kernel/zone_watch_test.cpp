@@ -135,5 +135,39 @@ TEST_F(ZoneWatchTest, ANewTzIsLookedUpOnce) {
   EXPECT_TRUE(asksOnce(watch));
 }
 
+// The local time is read many times a second; each way a program can give TZ a new value
+// takes effect at the very next reading, within the same second.
+TEST_F(ZoneWatchTest, LocalTimeFollowsEveryWayTzIsChanged) {
+  ZoneWatch watch(dir_ / "localtime");
+  auto offsetMs = [&watch] {
+    timespec before{};
+    clock_gettime(CLOCK_REALTIME, &before);
+    std::int64_t local = watch.localNowMs(0);
+    std::int64_t real = static_cast<std::int64_t>(before.tv_sec) * 1000 + before.tv_nsec / 1'000'000;
+    return static_cast<double>(local - real);  // the two clock reads lie microseconds apart
+  };
+  static char putTz[] = "TZ=EAST-5";  // putenv keeps this very string in the environment
+  struct Step {
+    const char* what;
+    void (*change)();
+    double expectedMs;
+  };
+  const Step steps[] = {
+      {"setenv TZ", [] { setenv("TZ", "UTC0", 1); }, 0},
+      {"setenv TZ anew", [] { setenv("TZ", "EAST-3", 1); }, 3 * 3600'000},
+      {"another variable added", [] { setenv("HORLOGIX_ZONE_TEST", "1", 1); }, 3 * 3600'000},
+      {"putenv", [] { putenv(putTz); }, 5 * 3600'000},
+      {"the put string written over", [] { putTz[8] = '7'; }, 7 * 3600'000},
+      {"another variable removed", [] { unsetenv("HORLOGIX_ZONE_TEST"); }, 7 * 3600'000},
+      {"setenv over the put string", [] { setenv("TZ", "WEST+2", 1); }, -2 * 3600'000},
+      {"TZ unset: the zone file (UTC)", [] { unsetenv("TZ"); }, 0},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_NEAR(offsetMs(), step.expectedMs, 100.0) << "after: " << step.what;
+    EXPECT_NEAR(offsetMs(), step.expectedMs, 100.0) << "read again after: " << step.what;
+  }
+}
+
 }  // namespace
 }  // namespace platform
