@@ -63,6 +63,11 @@ bool parseNumber(const char*& cursor, std::uint64_t& value) {
   while (*cursor == ' ' || *cursor == '\t') ++cursor;
   if (*cursor < '0' || *cursor > '9') return false;
   value = 0;
+  // Nineteen digits always fit in 64 bits; only longer numbers need the saturating steps.
+  constexpr int kDigitsThatFit = 19;
+  int digits = 0;
+  for (; digits < kDigitsThatFit && static_cast<unsigned>(*cursor - '0') <= 9; ++cursor, ++digits)
+    value = value * 10 + static_cast<std::uint64_t>(*cursor - '0');
   for (; *cursor >= '0' && *cursor <= '9'; ++cursor) {
     std::uint64_t digit = static_cast<std::uint64_t>(*cursor - '0');
     value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;

@@ -138,7 +138,13 @@ void ZoneWatch::markEnvironment() {
   environmentEnd_ = slot;
 }
 
-std::int64_t ZoneWatch::localNowMs(std::int64_t monotonicMs) {
+std::int64_t ZoneWatch::localNowMs() {
+  std::int64_t monotonicMs = 0;
+  if (fd_ < 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    monotonicMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  }
   const bool lookUp = mustLookUp(monotonicMs);
   if (lookUp) tzset();
   timespec now{};

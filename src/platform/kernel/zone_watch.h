@@ -39,7 +39,8 @@ class ZoneWatch {
   // this moment). The offset is worked out once per second of real time, and again
   // whenever the zone must be looked up: zone rules change the offset only at whole
   // seconds, so every reading within one second has the same offset.
-  std::int64_t localNowMs(std::int64_t monotonicMs);
+  // The monotonic clock is read only where nothing can be watched.
+  std::int64_t localNowMs();
 
  private:
   void watchCurrentZone();

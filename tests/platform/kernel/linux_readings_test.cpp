@@ -124,6 +124,11 @@ TEST(LinuxReadings, MeminfoScanFindsItsTwoLinesWhereverTheyAre) {
       {"a key without a number", "MemTotal: kB\nMemAvailable: 4 kB\n", false, 0, true, 4},
       {"a number too large for 64 bits",
        "MemTotal: 99999999999999999999999 kB\nMemAvailable: 1 kB\n", true, UINT64_MAX, true, 1},
+      {"the largest 64-bit number, and one more",
+       "MemTotal: 18446744073709551615 kB\nMemAvailable: 18446744073709551616 kB\n", true,
+       UINT64_MAX, true, UINT64_MAX},
+      {"nineteen digits", "MemTotal: 9223372036854775807 kB\nMemAvailable: 0 kB\n", true,
+       9223372036854775807ULL, true, 0},
       {"nothing", "", false, 0, false, 0},
       {"a lone M", "M", false, 0, false, 0},
   };

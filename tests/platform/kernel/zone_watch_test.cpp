@@ -142,7 +142,7 @@ TEST_F(ZoneWatchTest, LocalTimeFollowsEveryWayTzIsChanged) {
   auto offsetMs = [&watch] {
     timespec before{};
     clock_gettime(CLOCK_REALTIME, &before);
-    std::int64_t local = watch.localNowMs(0);
+    std::int64_t local = watch.localNowMs();
     std::int64_t real = static_cast<std::int64_t>(before.tv_sec) * 1000 + before.tv_nsec / 1'000'000;
     return static_cast<double>(local - real);  // the two clock reads lie microseconds apart
   };

@@ -105,7 +105,7 @@ std::int64_t X11Backend::timerDueAfterClockWentBack(std::int64_t dueMs, std::int
 
 std::int64_t X11Backend::nowMs() {
   // A new zone file or TZ takes effect at the next reading of the time.
-  return zoneWatch_.localNowMs(monotonicCoarseMs());
+  return zoneWatch_.localNowMs();
 }
 
 std::uint64_t X11Backend::freeMemoryBytes() { return readMemAvailableBytes(); }
