@@ -18,6 +18,7 @@ struct Mapping {
   bool writable = false;
   bool shared = false;
   bool fileBacked = false;  // a path, not [heap], [stack], [vdso] or anonymous
+  bool stack = false;       // the main thread's stack
   bool locked = false;
   std::size_t rssKB = 0;
   std::size_t anonymousKB = 0;
@@ -53,6 +54,7 @@ bool parseHeader(const char* line, Mapping* mapping) {
     while (*at != ' ' && *at != '\0' && *at != '\n') ++at;
   }
   mapping->fileBacked = *at == '/';
+  mapping->stack = std::strncmp(at, "[stack]", 7) == 0;
   return true;
 }
 
@@ -65,12 +67,29 @@ bool droppable(const Mapping& m) {
 
 }  // namespace
 
-DroppedPages dropStartupPages(const char* text, bool apply) {
+// Below this much under the caller's frame the stack is dead: what start-up's deep calls
+// left there is given back too (it reads as zeros when touched again). The margin holds
+// the frames of this very work and of whatever a signal may run.
+constexpr std::uintptr_t kStackMargin = 16 * 1024;
+
+DroppedPages dropStartupPages(const char* text, bool apply, std::uintptr_t stackInUse) {
+  // The deepest frame alive while the pages go is this one (and the little below it).
+  volatile char here = 0;
+  if (stackInUse == kStackHere) stackInUse = reinterpret_cast<std::uintptr_t>(&here);
   DroppedPages dropped;
   Mapping current;
   bool have = false;
   auto finish = [&] {
-    if (!have || !droppable(current)) return;
+    if (!have) return;
+    if (current.stack && stackInUse > current.start + kStackMargin && stackInUse <= current.end) {
+      const std::uintptr_t deadEnd = (stackInUse - kStackMargin) & ~static_cast<std::uintptr_t>(4095);
+      if (deadEnd > current.start &&
+          (!apply || madvise(reinterpret_cast<void*>(current.start), deadEnd - current.start,
+                             MADV_DONTNEED) == 0))
+        dropped.stackBytes = deadEnd - current.start;
+      return;
+    }
+    if (!droppable(current)) return;
     if (apply && madvise(reinterpret_cast<void*>(current.start), current.end - current.start,
                          MADV_DONTNEED) != 0)
       return;
@@ -108,6 +127,10 @@ DroppedPages dropStartupPages(const char* text, bool apply) {
   return dropped;
 }
 
+DroppedPages dropStartupPages(const char* text, bool apply) {
+  return dropStartupPages(text, apply, 0);
+}
+
 DroppedPages dropStartupPages() {
   int fd = ::open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
@@ -119,7 +142,7 @@ DroppedPages dropStartupPages() {
     text.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  return dropStartupPages(text.c_str(), true);
+  return dropStartupPages(text.c_str(), true, kStackHere);
 }
 
 }  // namespace platform

@@ -9,15 +9,18 @@
 // maps it again from the page cache, so the pages idle uses come back at its next tick
 // and the others stay away. A mapping with any page of our own (written data, or
 // read-only data that relocation wrote) is left alone, since dropping would lose it.
+// The main stack's dead part, well below the frame in use, goes back too.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
 struct DroppedPages {
   std::size_t mappings = 0;  // mappings dropped
   std::size_t bytes = 0;     // resident bytes they held
+  std::size_t stackBytes = 0;  // the dead part of the main stack given back
 };
 
 // Reads /proc/self/smaps and drops what is described above. Safe to call at any time;
@@ -27,5 +30,9 @@ DroppedPages dropStartupPages();
 // The same over smaps text given (for a test): which mappings would be dropped, without
 // dropping them when `apply` is false.
 DroppedPages dropStartupPages(const char* smapsText, bool apply);
+// ...with the stack in use down to `stackInUse` (kStackHere: the caller's own depth):
+// the stack's dead part is counted (or dropped) too.
+constexpr std::uintptr_t kStackHere = UINTPTR_MAX;
+DroppedPages dropStartupPages(const char* smapsText, bool apply, std::uintptr_t stackInUse);
 
 }  // namespace platform

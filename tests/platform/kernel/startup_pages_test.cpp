@@ -63,6 +63,28 @@ TEST(StartupPages, OnlyMappingsHoldingNothingOfOurOwnGoBack) {
   EXPECT_EQ(together.bytes, (364u + 33u) * 1024u);
 }
 
+// The stack goes back only below a margin under the frame in use, whole pages only.
+TEST(StartupPages, TheStackGoesBackWellBelowTheFrameInUse) {
+  const std::string stack =
+      mapping("7ffd00000000-7ffd00021000 rw-p 00000000 00:00 0   [stack]", 84, 84, 84);
+  struct Case {
+    const char* what;
+    std::uintptr_t inUse;
+    std::size_t stackBytes;
+  };
+  const Case cases[] = {
+      {"deep in start-up's frames", 0x7ffd0001f123, 0x1b000},  // (inUse - 16 KB) rounded down
+      {"within the margin of the stack's end", 0x7ffd00003000, 0},
+      {"outside the stack (another thread's)", 0x7f0000001000, 0},
+      {"not asked", 0, 0},
+  };
+  for (const Case& c : cases) {
+    DroppedPages dropped = dropStartupPages(stack.c_str(), false, c.inUse);
+    EXPECT_EQ(dropped.stackBytes, c.stackBytes) << c.what;
+    EXPECT_EQ(dropped.mappings, 0u) << c.what;
+  }
+}
+
 // The resident kilobytes of the mapping that starts at `start`, from smaps.
 long residentKB(const void* start) {
   std::ifstream smaps("/proc/self/smaps");
@@ -106,6 +128,7 @@ TEST(StartupPages, GivingBackLosesNothing) {
 
   DroppedPages dropped = dropStartupPages();
   EXPECT_GE(dropped.mappings, 1u);
+  EXPECT_GT(dropped.stackBytes, 0u) << "a test runner's stack has a dead part";
   EXPECT_EQ(residentKB(readOnly), 0) << "the read-only mapping was not given back";
   EXPECT_EQ(std::memcmp(readOnly, bytes.data(), size), 0) << "it reads differently now";
   EXPECT_EQ(std::string(written, size), std::string(size, 'Z')) << "what we wrote is lost";
