@@ -28,20 +28,20 @@ struct TitleParts {
 TitleParts composedFrom;
 bool composedFromValid = false;
 
-bool SameParts(const TitleParts& parts) {
+// Whether composedTitle was composed from the items and title in force now.
+bool SamePartsAsNow() {
   const TitleParts& last = composedFrom;
-  return composedFromValid && parts.showTime == last.showTime &&
-         parts.showResources == last.showResources && parts.showMemory == last.showMemory &&
-         (parts.showTime == 0 || lstrcmp(parts.clockText, last.clockText) == 0) &&
-         (parts.showResources == 0 || parts.resources == last.resources) &&
-         (parts.showMemory == 0 || parts.memory == last.memory) &&
-         lstrcmp(parts.savedTitle, last.savedTitle) == 0;
+  return composedFromValid && settings.showCurrentTime == last.showTime &&
+         settings.showFreeResources == last.showResources &&
+         settings.showFreeMemory == last.showMemory &&
+         (last.showTime == 0 || lstrcmp(state.clockText, last.clockText) == 0) &&
+         (last.showResources == 0 || state.resNowPct == last.resources) &&
+         (last.showMemory == 0 || state.memNowKB == last.memory) &&
+         lstrcmp(state.savedTitle, last.savedTitle) == 0;
 }
 
-// Writes composedTitle from the chosen items and savedTitle, unless it already holds
-// what they make. True when it was written anew.
-bool ComposeTitle() {
-  TitleParts parts;
+void RememberParts() {
+  TitleParts& parts = composedFrom;
   parts.showTime = settings.showCurrentTime;
   parts.showResources = settings.showFreeResources;
   parts.showMemory = settings.showFreeMemory;
@@ -49,7 +49,13 @@ bool ComposeTitle() {
   parts.resources = state.resNowPct;
   parts.memory = state.memNowKB;
   lstrcpyn(parts.savedTitle, state.savedTitle, kTitleLimit);
-  if (SameParts(parts) && state.composedTitle[0] != '\0') return false;
+  composedFromValid = true;
+}
+
+// Writes composedTitle from the chosen items and savedTitle, unless it already holds
+// what they make. True when it was written anew.
+bool ComposeTitle() {
+  if (SamePartsAsNow() && state.composedTitle[0] != '\0') return false;
   char number[16];
   state.composedTitle[0] = '\0';
   if (settings.showCurrentTime == 1) {
@@ -67,8 +73,7 @@ bool ComposeTitle() {
     lstrcat(state.composedTitle, hasUnit ? " - " : "k - ");
   }
   lstrcat(state.composedTitle, state.savedTitle);
-  composedFrom = parts;
-  composedFromValid = true;
+  RememberParts();
   return true;
 }
 

@@ -33,7 +33,7 @@ struct OpaqueText {
   COLORREF textColor = 0;
   COLORREF backColor = 0;
   TextDrawing drawing;
-  std::vector<std::uint32_t> drawnPixels;  // area's device pixels as that draw left them
+  std::vector<std::uint32_t> drawnPixels;  // area's rows of device pixels as that draw left them
 };
 
 struct Surface {

@@ -50,26 +50,24 @@ OpaqueText* entryFor(Surface& surface, const RECT& box) {
   return nullptr;
 }
 
-// The device pixels of area, row after row, compared with or copied to `kept`.
+// The device pixels of area's rows, whole rows of the surface, compared with or copied to
+// `kept`: one comparison of one block. A change beside the box in those rows asks for a
+// draw that was not needed, never the other way round.
+const std::uint32_t* rowsOf(const Surface& surface, const RECT& area, std::size_t* count) {
+  *count = static_cast<std::size_t>(area.bottom - area.top) * surface.deviceWidth();
+  return surface.pixels.data() + static_cast<std::size_t>(area.top) * surface.deviceWidth();
+}
+
 bool areaHolds(const Surface& surface, const RECT& area, const std::vector<std::uint32_t>& kept) {
-  const std::size_t width = static_cast<std::size_t>(area.right - area.left);
-  if (kept.size() != width * static_cast<std::size_t>(area.bottom - area.top)) return false;
-  const std::uint32_t* expected = kept.data();
-  for (int y = area.top; y < area.bottom; ++y, expected += width) {
-    const std::uint32_t* row =
-        &surface.pixels[static_cast<std::size_t>(y) * surface.deviceWidth() + area.left];
-    if (std::memcmp(row, expected, width * sizeof *row) != 0) return false;
-  }
-  return true;
+  std::size_t count = 0;
+  const std::uint32_t* rows = rowsOf(surface, area, &count);
+  return kept.size() == count && std::memcmp(rows, kept.data(), count * sizeof *rows) == 0;
 }
 
 void keepArea(const Surface& surface, const RECT& area, std::vector<std::uint32_t>& kept) {
-  kept.clear();
-  for (int y = area.top; y < area.bottom; ++y) {
-    const std::uint32_t* row =
-        &surface.pixels[static_cast<std::size_t>(y) * surface.deviceWidth() + area.left];
-    kept.insert(kept.end(), row, row + (area.right - area.left));
-  }
+  std::size_t count = 0;
+  const std::uint32_t* rows = rowsOf(surface, area, &count);
+  kept.assign(rows, rows + count);
 }
 
 }  // namespace
