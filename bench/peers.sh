@@ -44,6 +44,9 @@ fi
 
 "$top/tools/setup-deps.sh" x11-apps conky-std valgrind
 BUILD_DIR="$build_dir" "$top/tools/build.sh" horlogix >/dev/null
+# A binary just linked has pages not yet written back, which count as the process's own
+# until they are: its memory is measured as an installed program's would be.
+sync "$build_dir/horlogix"
 out=$build_dir/peers
 mkdir -p "$out"
 for tool in launch_until_mapped floor_clock; do

@@ -135,7 +135,7 @@ TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
   std::uint32_t marker = 0x123456;
   auto draw = [this, &marker](const Figure& figure) {
     ++marker;
-    surface_->setPixel(40, 10, marker);  // outside the box: only a showing carries it
+    surface_->setPixel(40, 25, marker);  // outside the box's rows: only a showing carries it
     HDC dc = GetWindowDC(window_);
     HFONT font = CreateFont(11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
                             CLIP_TT_ALWAYS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
@@ -149,7 +149,7 @@ TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
     SelectObject(dc, previous);
     DeleteObject(font);
     ReleaseDC(window_, dc);
-    return presented()->pixel(40, 10) == marker;
+    return presented()->pixel(40, 25) == marker;
   };
   auto boxPixels = [this] {
     std::vector<std::uint32_t> pixels;
