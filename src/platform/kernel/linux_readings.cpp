@@ -60,18 +60,24 @@ long readSmallFile(const char* path, char* buffer, std::size_t size) {
 // Parses an unsigned decimal number at *cursor, skipping leading blanks; false when
 // there are no digits. Saturates instead of overflowing.
 bool parseNumber(const char*& cursor, std::uint64_t& value) {
-  while (*cursor == ' ' || *cursor == '\t') ++cursor;
-  if (*cursor < '0' || *cursor > '9') return false;
-  value = 0;
+  // Locals, not the references: a store through a char pointer could alias anything,
+  // and would keep the loop from holding its state in registers.
+  const char* at = cursor;
+  while (*at == ' ' || *at == '\t') ++at;
+  unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+  if (digit > 9) return false;
   // Nineteen digits always fit in 64 bits; only longer numbers need the saturating steps.
   constexpr int kDigitsThatFit = 19;
-  int digits = 0;
-  for (; digits < kDigitsThatFit && static_cast<unsigned>(*cursor - '0') <= 9; ++cursor, ++digits)
-    value = value * 10 + static_cast<std::uint64_t>(*cursor - '0');
-  for (; *cursor >= '0' && *cursor <= '9'; ++cursor) {
-    std::uint64_t digit = static_cast<std::uint64_t>(*cursor - '0');
-    value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
-  }
+  const char* const fitEnd = at + kDigitsThatFit;
+  std::uint64_t number = 0;
+  do {
+    number = number * 10 + digit;
+    digit = static_cast<unsigned>(static_cast<unsigned char>(*++at)) - '0';
+  } while (digit <= 9 && at < fitEnd);
+  for (; digit <= 9; digit = static_cast<unsigned>(static_cast<unsigned char>(*++at)) - '0')
+    number = number > (UINT64_MAX - digit) / 10 ? UINT64_MAX : number * 10 + digit;
+  cursor = at;
+  value = number;
   return true;
 }
 

@@ -138,6 +138,16 @@ void ZoneWatch::markEnvironment() {
   environmentEnd_ = slot;
 }
 
+namespace {
+
+std::int64_t offsetAt(time_t seconds) {
+  tm local{};
+  localtime_r(&seconds, &local);
+  return static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+}
+
+}  // namespace
+
 std::int64_t ZoneWatch::localNowMs() {
   std::int64_t monotonicMs = 0;
   if (fd_ < 0) {
@@ -149,13 +159,24 @@ std::int64_t ZoneWatch::localNowMs() {
   if (lookUp) tzset();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  if (lookUp || now.tv_sec != offsetSecond_) {
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    offsetSecond_ = now.tv_sec;
-    offsetMs_ = static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+  const std::int64_t second = now.tv_sec;
+  if (lookUp || second < offsetFrom_ || second > offsetUntil_) {
+    // The offset at both ends of this minute of real time: the same at both, it holds for
+    // the whole minute (no zone changes its offset twice within a minute); otherwise
+    // this is a minute with a change in it, and each second is worked out by itself.
+    const std::int64_t minute = second - ((second % 60) + 60) % 60;
+    const std::int64_t first = offsetAt(static_cast<time_t>(minute));
+    const std::int64_t last = offsetAt(static_cast<time_t>(minute + 59));
+    if (first == last) {
+      offsetFrom_ = minute;
+      offsetUntil_ = minute + 59;
+      offsetMs_ = first;
+    } else {
+      offsetFrom_ = offsetUntil_ = second;
+      offsetMs_ = offsetAt(static_cast<time_t>(second));
+    }
   }
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + offsetMs_ + now.tv_nsec / 1'000'000;
+  return second * 1000 + offsetMs_ + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace platform

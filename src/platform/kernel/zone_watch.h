@@ -36,9 +36,10 @@ class ZoneWatch {
   bool mustLookUp(std::int64_t monotonicMs);
 
   // Local time in milliseconds since 1970 now (the real time plus the zone's offset at
-  // this moment). The offset is worked out once per second of real time, and again
-  // whenever the zone must be looked up: zone rules change the offset only at whole
-  // seconds, so every reading within one second has the same offset.
+  // this moment). The offset is worked out once per minute of real time (at its first
+  // and last second: when they agree, the whole minute has that offset), every second of
+  // a minute in which the zone changes its offset, and again whenever the zone must be
+  // looked up.
   // The monotonic clock is read only where nothing can be watched.
   std::int64_t localNowMs();
 
@@ -61,8 +62,9 @@ class ZoneWatch {
   const char* tzEntry_ = nullptr;  // what that slot held
   char** environmentEnd_ = nullptr;  // the slot of the array's ending null
   bool environmentMarked_ = false;
-  // The offset of local from real time for the real second offsetSecond_.
-  std::int64_t offsetSecond_ = INT64_MIN;
+  // The offset of local from real time for the real seconds offsetFrom_..offsetUntil_.
+  std::int64_t offsetFrom_ = 1;
+  std::int64_t offsetUntil_ = 0;
   std::int64_t offsetMs_ = 0;
 };
 

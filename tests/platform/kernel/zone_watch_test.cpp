@@ -169,5 +169,43 @@ TEST_F(ZoneWatchTest, LocalTimeFollowsEveryWayTzIsChanged) {
   }
 }
 
+// The offset is worked out once a minute, except in a minute in which the zone changes
+// it: a zone made to change its offset two seconds from now, at whatever second of the
+// minute that is, is followed at that very second.
+TEST_F(ZoneWatchTest, LocalTimeChangesOffsetAtTheSecondTheZoneDoes) {
+  ZoneWatch watch(dir_ / "localtime");
+  std::time_t change = std::time(nullptr) + 2;
+  tm utc{};
+  gmtime_r(&change, &utc);
+  if (utc.tm_hour == 23 && utc.tm_min == 59 && utc.tm_sec >= 50) {
+    sleep(12);  // a change that would fall on the next day: take one later today
+    change = std::time(nullptr) + 2;
+    gmtime_r(&change, &utc);
+  }
+  // Jn days count 1..365 and never Feb 29; the zone's standard time is UTC.
+  const int year = utc.tm_year + 1900;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int day = utc.tm_yday + 1 - (leap && utc.tm_yday >= 59 ? 1 : 0);
+  char tz[64];
+  std::snprintf(tz, sizeof tz, "AAA0BBB-1,J%d/%02d:%02d:%02d,J%d/0", day, utc.tm_hour, utc.tm_min,
+                utc.tm_sec, day % 365 + 1 == day ? 1 : (day + 180) % 365 + 1);
+  setenv("TZ", tz, 1);
+  int before = 0, after = 0;
+  while (std::time(nullptr) <= change + 1) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_REALTIME, &start);
+    const std::int64_t local = watch.localNowMs();
+    clock_gettime(CLOCK_REALTIME, &end);
+    if (start.tv_sec != end.tv_sec) continue;  // the reading straddles a second
+    const std::int64_t offsetS = local / 1000 - start.tv_sec;
+    EXPECT_EQ(offsetS, start.tv_sec >= change ? 3600 : 0) << tz << " at " << start.tv_sec - change
+                                                          << " s from the change";
+    (start.tv_sec >= change ? after : before)++;
+    usleep(20'000);
+  }
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+}
+
 }  // namespace
 }  // namespace platform
