@@ -65,84 +65,115 @@ bool droppable(const Mapping& m) {
          m.anonymousKB == 0 && m.privateDirtyKB == 0 && m.rssKB > 0;
 }
 
-}  // namespace
-
 // Below this much under the caller's frame the stack is dead: what start-up's deep calls
 // left there is given back too (it reads as zeros when touched again). The margin holds
 // the frames of this very work and of whatever a signal may run.
-constexpr std::uintptr_t kStackMargin = 16 * 1024;
+constexpr std::uintptr_t kStackMargin = 32 * 1024;
 
-DroppedPages dropStartupPages(const char* text, bool apply, std::uintptr_t stackInUse) {
-  // The deepest frame alive while the pages go is this one (and the little below it).
-  volatile char here = 0;
-  if (stackInUse == kStackHere) stackInUse = reinterpret_cast<std::uintptr_t>(&here);
-  DroppedPages dropped;
-  Mapping current;
-  bool have = false;
-  auto finish = [&] {
-    if (!have) return;
-    if (current.stack && stackInUse > current.start + kStackMargin && stackInUse <= current.end) {
-      const std::uintptr_t deadEnd = (stackInUse - kStackMargin) & ~static_cast<std::uintptr_t>(4095);
-      if (deadEnd > current.start &&
-          (!apply || madvise(reinterpret_cast<void*>(current.start), deadEnd - current.start,
-                             MADV_DONTNEED) == 0))
-        dropped.stackBytes = deadEnd - current.start;
-      return;
-    }
-    if (!droppable(current)) return;
-    if (apply && madvise(reinterpret_cast<void*>(current.start), current.end - current.start,
-                         MADV_DONTNEED) != 0)
-      return;
-    ++dropped.mappings;
-    dropped.bytes += current.rssKB * 1024;
-  };
-  for (const char* line = text; line != nullptr && *line != '\0';) {
-    const char* next = std::strchr(line, '\n');
-    std::string copy(line, next == nullptr ? std::strlen(line) : static_cast<std::size_t>(next - line));
-    const char* l = copy.c_str();
+// The lines of smaps one by one, each mapping acted on once its last line is in.
+class SmapsScan {
+ public:
+  SmapsScan(bool apply, std::uintptr_t stackInUse) : apply_(apply), stackInUse_(stackInUse) {}
+
+  void line(const char* l) {
     Mapping header;
     std::size_t kb = 0;
-    if (copy.find(':') != std::string::npos && parseHeader(l, &header)) {
-      finish();
-      current = header;
-      have = true;
-    } else if (have && fieldKB(l, "Rss:", &kb)) {
-      current.rssKB = kb;
-    } else if (have && fieldKB(l, "Anonymous:", &kb)) {
-      current.anonymousKB = kb;
-    } else if (have && fieldKB(l, "Private_Dirty:", &kb)) {
-      current.privateDirtyKB = kb;
-    } else if (have && fieldKB(l, "Locked:", &kb)) {
-      current.locked = kb > 0;
-    } else if (have && std::strncmp(l, "VmFlags:", 8) == 0) {
+    if (std::strchr(l, ':') != nullptr && parseHeader(l, &header)) {
+      finishMapping();
+      current_ = header;
+      have_ = true;
+    } else if (have_ && fieldKB(l, "Rss:", &kb)) {
+      current_.rssKB = kb;
+    } else if (have_ && fieldKB(l, "Anonymous:", &kb)) {
+      current_.anonymousKB = kb;
+    } else if (have_ && fieldKB(l, "Private_Dirty:", &kb)) {
+      current_.privateDirtyKB = kb;
+    } else if (have_ && fieldKB(l, "Locked:", &kb)) {
+      current_.locked = current_.locked || kb > 0;
+    } else if (have_ && std::strncmp(l, "VmFlags:", 8) == 0) {
       // The last line of a mapping: the fields that decide are all in by now.
-      current.complete = true;
+      current_.complete = true;
       if (std::strstr(l, " lo") != nullptr || std::strstr(l, " io") != nullptr ||
           std::strstr(l, " pf") != nullptr)
-        current.locked = true;  // locked, I/O or raw-page mappings are not for madvise
+        current_.locked = true;  // locked, I/O or raw-page mappings are not for madvise
     }
+  }
+
+  DroppedPages finish() {
+    finishMapping();
+    return dropped_;
+  }
+
+ private:
+  void finishMapping() {
+    if (!have_) return;
+    have_ = false;
+    const Mapping& m = current_;
+    if (m.stack && stackInUse_ > m.start + kStackMargin && stackInUse_ <= m.end) {
+      const std::uintptr_t deadEnd = (stackInUse_ - kStackMargin) & ~static_cast<std::uintptr_t>(4095);
+      if (deadEnd > m.start && (!apply_ || madvise(reinterpret_cast<void*>(m.start),
+                                                   deadEnd - m.start, MADV_DONTNEED) == 0))
+        dropped_.stackBytes = deadEnd - m.start;
+      return;
+    }
+    if (!droppable(m)) return;
+    if (apply_ && madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) != 0)
+      return;
+    ++dropped_.mappings;
+    dropped_.bytes += m.rssKB * 1024;
+  }
+
+  bool apply_;
+  std::uintptr_t stackInUse_;
+  Mapping current_;
+  bool have_ = false;
+  DroppedPages dropped_;
+};
+
+}  // namespace
+
+DroppedPages dropStartupPages(const char* text, bool apply, std::uintptr_t stackInUse) {
+  SmapsScan scan(apply, stackInUse);
+  for (const char* line = text; line != nullptr && *line != '\0';) {
+    const char* next = std::strchr(line, '\n');
+    scan.line(std::string(line, next == nullptr ? std::strlen(line)
+                                                : static_cast<std::size_t>(next - line))
+                  .c_str());
     line = next == nullptr ? nullptr : next + 1;
   }
-  finish();
-  return dropped;
+  return scan.finish();
 }
 
 DroppedPages dropStartupPages(const char* text, bool apply) {
   return dropStartupPages(text, apply, 0);
 }
 
+// Read in pieces into a buffer on the stack, so that the heap, about to be trimmed, is
+// not touched: smaps of a process with its libraries runs to a hundred kilobytes or more.
 DroppedPages dropStartupPages() {
+  // The deepest frame alive while the pages go is this one (and the little below it).
+  volatile char here = 0;
   int fd = ::open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  std::string text;
-  char buffer[16384];
+  SmapsScan scan(true, reinterpret_cast<std::uintptr_t>(&here));
+  char buffer[8192];
+  std::size_t held = 0;  // bytes of a line not yet complete, at the buffer's start
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ssize_t got = ::read(fd, buffer + held, sizeof buffer - 1 - held);
     if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    held += static_cast<std::size_t>(got);
+    buffer[held] = '\0';
+    char* line = buffer;
+    for (char* end; (end = std::strchr(line, '\n')) != nullptr; line = end + 1) {
+      *end = '\0';
+      scan.line(line);
+    }
+    held = static_cast<std::size_t>(buffer + held - line);
+    std::memmove(buffer, line, held);
+    if (held == sizeof buffer - 1) held = 0;  // a line longer than any smaps line: dropped
   }
   ::close(fd);
-  return dropStartupPages(text.c_str(), true, kStackHere);
+  return scan.finish();
 }
 
 }  // namespace platform

@@ -30,9 +30,8 @@ DroppedPages dropStartupPages();
 // The same over smaps text given (for a test): which mappings would be dropped, without
 // dropping them when `apply` is false.
 DroppedPages dropStartupPages(const char* smapsText, bool apply);
-// ...with the stack in use down to `stackInUse` (kStackHere: the caller's own depth):
-// the stack's dead part is counted (or dropped) too.
-constexpr std::uintptr_t kStackHere = UINTPTR_MAX;
+// ...with the stack in use down to `stackInUse`: the stack's dead part is counted (or
+// dropped) too.
 DroppedPages dropStartupPages(const char* smapsText, bool apply, std::uintptr_t stackInUse);
 
 }  // namespace platform

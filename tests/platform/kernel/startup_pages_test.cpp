@@ -73,8 +73,8 @@ TEST(StartupPages, TheStackGoesBackWellBelowTheFrameInUse) {
     std::size_t stackBytes;
   };
   const Case cases[] = {
-      {"deep in start-up's frames", 0x7ffd0001f123, 0x1b000},  // (inUse - 16 KB) rounded down
-      {"within the margin of the stack's end", 0x7ffd00003000, 0},
+      {"deep in start-up's frames", 0x7ffd0001f123, 0x17000},  // (inUse - 32 KB) rounded down
+      {"within the margin of the stack's end", 0x7ffd00007000, 0},
       {"outside the stack (another thread's)", 0x7f0000001000, 0},
       {"not asked", 0, 0},
   };
