@@ -9,7 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libsndfile1-dev libasound2-dev alsa-utils
-  xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox
+  xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox xclip
+  metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
   "$@"
 )

@@ -11,16 +11,18 @@
 
 namespace {
 
-constexpr int kReminderChars = kReminderLimit - 1;
-
-// Both reads cut by bytes; a multi-byte character split at the cut is dropped rather
+// A longer stored text is cut to its first 128 characters; the buffer has room for
+// them whatever their size, and a character split by its byte limit is dropped rather
 // than shown or stored as a broken byte.
-void DropIncompleteTail(char* text) { text[Utf8CompleteLength(text)] = '\0'; }
+void CutToReminderLength(char* text) {
+  text[Utf8CompleteLength(text)] = '\0';
+  text[Utf8CharactersLength(text, kReminderChars)] = '\0';
+}
 
 void LoadReminderText(HWND dialog) {
   char buffer[kReminderLimit + 1];
   GetPrivateProfileString("Alarm", "ReminderText", "", buffer, kReminderLimit, kSettingsFile);
-  DropIncompleteTail(buffer);
+  CutToReminderLength(buffer);
   SendDlgItemMessage(dialog, IDC_REMINDER_TEXT, EM_LIMITTEXT, kReminderChars, 0);
   SetDlgItemText(dialog, IDC_REMINDER_TEXT, buffer);
 }
@@ -28,7 +30,7 @@ void LoadReminderText(HWND dialog) {
 void StoreReminderText(HWND dialog) {
   char buffer[kReminderLimit + 1] = {};
   GetDlgItemText(dialog, IDC_REMINDER_TEXT, buffer, kReminderLimit);
-  DropIncompleteTail(buffer);
+  CutToReminderLength(buffer);
   WritePrivateProfileString("Alarm", "ReminderText", buffer, kSettingsFile);
 }
 

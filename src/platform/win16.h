@@ -139,6 +139,8 @@ constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;  // the middle button: pastes the primary selection
+constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_USER = 0x0400;
 
 // System commands.
@@ -435,6 +437,7 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 
 // The state of a key as of the message being handled: the high bit set while it is
@@ -563,6 +566,7 @@ constexpr WORD HIWORD(LPARAM value) { return static_cast<WORD>(static_cast<DWORD
 // ---------------------------------------------------------------------------
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;  // without it a choice moves the next picker's start
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 

@@ -12,8 +12,10 @@ constexpr int kPathLimit = 4096;
 // Text keys of the settings file other than the sound paths are read with this limit.
 constexpr int kTextKeyLimit = 128;
 
-// The reminder text: at most 128 characters and the ending zero.
-constexpr int kReminderLimit = 129;
+// The reminder text: at most 128 characters (not bytes: a UTF-8 character takes up to
+// four), read and written through a buffer with room for all of them and the ending zero.
+constexpr int kReminderChars = 128;
+constexpr int kReminderLimit = kReminderChars * 4 + 1;
 
 // The decorated title: the items (time, resources, memory with their separators take at
 // most 27 bytes) in front of a saved title of up to kTitleLimit - 1 bytes.

@@ -5,6 +5,7 @@
 #include "platform/win16.h"
 #include "state/runtime_state.h"
 #include "state/settings.h"
+#include "tick/utf8_cut.h"
 #include "tick/tick.h"
 
 namespace {
@@ -30,6 +31,9 @@ void ShowReminder() {
   GetPrivateProfileString("Alarm", "ReminderText", "", state.scratchTitle, kReminderLimit,
                           kSettingsFile);
   if (state.scratchTitle[0] == '\0') return;
+  // The box shows what the Reminder dialog would: the first 128 whole characters.
+  state.scratchTitle[Utf8CompleteLength(state.scratchTitle)] = '\0';
+  state.scratchTitle[Utf8CharactersLength(state.scratchTitle, kReminderChars)] = '\0';
   // Ticks nested in the box's loop reuse scratchTitle for titles; the box gets a copy.
   char reminder[kReminderLimit];
   lstrcpyn(reminder, state.scratchTitle, kReminderLimit);

@@ -33,3 +33,11 @@ int Utf8CompleteLength(const char* text) {
   const int needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
   return length - last < needed ? last : length;
 }
+
+int Utf8CharactersLength(const char* text, int characters) {
+  int at = 0;
+  for (int n = 0; text[at] != '\0'; ++at) {
+    if (!IsContinuationByte(text[at]) && n++ == characters) break;
+  }
+  return at;
+}

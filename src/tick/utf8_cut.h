@@ -11,3 +11,7 @@ bool EqualsAsReadBack(const char* text, const char* readBack, int limit);
 // The length in bytes of text without a last character that a byte cut has left
 // incomplete (text itself was already cut by a plain byte limit).
 int Utf8CompleteLength(const char* text);
+
+// The length in bytes of the first `characters` characters of text (all of it when it
+// has no more). A character is a first byte and the continuation bytes after it.
+int Utf8CharactersLength(const char* text, int characters);

@@ -61,4 +61,22 @@ TEST(Utf8Cut, IncompleteLastCharacterDropped) {
   for (const auto& [text, length] : cases) EXPECT_EQ(Utf8CompleteLength(text.c_str()), length) << text;
 }
 
+TEST(Utf8Cut, FirstCharacters) {
+  const std::string e = "\xC3\xA9";             // two bytes
+  const std::string grin = "\xF0\x9F\x98\x80";  // four
+  const Case cases[] = {
+      // text, characters, bytes
+      {"", 3, 0},
+      {"abc", 3, 3},
+      {"abcd", 3, 3},
+      {e + e + e + e, 3, 6},
+      {"a" + grin + e + "b", 3, 7},
+      {grin + grin, 1, 4},
+      {"abc", 0, 0},
+      {"\x80\x80" "ab", 1, 3},  // stray continuation bytes stay with the character before
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Utf8CharactersLength(c.text.c_str(), c.limit), c.length) << c.text;
+}
+
 }  // namespace

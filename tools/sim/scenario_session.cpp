@@ -368,6 +368,12 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
       if (exists && !existing.empty() && existing.back() != '\n') file << '\n';
       file << w[1] << '\n';
     }
+  } else if (verb == "lose-next-map") {
+    if (w.size() > 2 || (w.size() == 2 && (!parseInt(w[1], &n) || n < 1 || n > 100))) {
+      scriptError("lose-next-map [N] (1 to 100)", quote(w[1]));
+    } else {
+      desktop_->loseMapRequests(w.size() == 2 ? static_cast<int>(n) : 1);
+    }
   } else if (verb == "no-timers") {
     noTimers_ = true;
     platform::setTimersFail(true);
@@ -376,6 +382,14 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
     double seconds = w.size() == 3 ? std::strtod(w[2].c_str(), &end) : -1;
     if (w.size() != 3 || end == nullptr || *end != '\0' || !writeWaveFile(w[1], seconds)) {
       scriptError("wavefile PATH SECONDS", w.size() > 1 ? quote(w[1]) : "nothing");
+    }
+  } else if (verb == "clipboard" || verb == "primary") {
+    // Another program of the desktop now holds the selection with this text.
+    if (w.size() != 2) {
+      scriptError(verb + " TEXT", std::to_string(w.size() - 1) + " words");
+    } else {
+      desktop_->setSelectionByOther(
+          verb == "clipboard" ? platform::Selection::Clipboard : platform::Selection::Primary, w[1]);
     }
   } else if (verb == "window") {
     if (w.size() != 3 || w[1] == "icon" || w[1] == "active" || w[1] == "none" ||
@@ -458,7 +472,8 @@ bool ScenarioSession::programVerb(const std::vector<std::string>& w, bool* handl
     return churnOnce();
   }
   if (verb == "pick-file" || verb == "cancel-file") return pickerVerb(w);
-  if (verb == "focus" || verb == "keys" || verb == "key" || verb == "close-dialog") {
+  if (verb == "focus" || verb == "keys" || verb == "key" || verb == "close-dialog" ||
+      verb == "middle-click") {
     return dialogVerb(w);
   }
   static const char* const kProgramVerbs[] = {"syscommand", "menu", "click-icon", "dblclick-icon",
@@ -595,6 +610,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"Tab", VK_TAB},       {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Backspace", VK_BACK},
     {"Delete", VK_DELETE}, {"Home", VK_HOME},    {"End", VK_END},       {"Left", VK_LEFT},
     {"Right", VK_RIGHT},   {"Up", VK_UP},        {"Down", VK_DOWN},     {"Space", VK_SPACE},
+    {"Insert", VK_INSERT},
 };
 
 HWND ScenarioSession::activeDialog() const {
@@ -628,6 +644,21 @@ bool ScenarioSession::dialogVerb(const std::vector<std::string>& w) {
       return false;
     }
     return PostMessage(target, WM_CLOSE, 0, 0) != FALSE;
+  }
+  if (verb == "middle-click") {
+    long n = 0;
+    HWND control = 0;
+    if (w.size() == 2 && parseInt(w[1], &n) && dialog != 0)
+      control = platform::dialogControl(dialog, static_cast<int>(n));
+    if (control == 0) {
+      scriptError("middle-click ID of a control of the active dialog", w.size() > 1 ? quote(w[1]) : "nothing");
+      return false;
+    }
+    RECT r = platform::dialogControlRect(control);
+    LPARAM at = MAKELONG(static_cast<WORD>((r.left + r.right) / 2), static_cast<WORD>((r.top + r.bottom) / 2));
+    PostMessage(dialog, WM_MBUTTONDOWN, 0, at);
+    PostMessage(dialog, WM_MBUTTONUP, 0, at);
+    return true;
   }
   if (verb == "focus") {
     long n = 0;
@@ -668,21 +699,31 @@ bool ScenarioSession::dialogVerb(const std::vector<std::string>& w) {
     return true;
   }
   bool shift = name.compare(0, 6, "Shift+") == 0;
-  std::string base = shift ? name.substr(6) : name;
+  bool control = !shift && name.compare(0, 5, "Ctrl+") == 0;
+  std::string base = shift ? name.substr(6) : control ? name.substr(5) : name;
   int virtualKey = 0;
   for (const NamedKey& key : kNamedKeys) {
     if (base == key.name) virtualKey = key.virtualKey;
   }
-  if (virtualKey == 0 || (shift && virtualKey != VK_TAB)) {
-    scriptError("key Tab, Shift+Tab, Enter, Escape, Backspace, Delete, Home, End, Left, Right, Up, Down, Space or Alt+LETTER",
+  if (control && base.size() == 1 && base[0] >= 'A' && base[0] <= 'Z') virtualKey = base[0];
+  // The keys that mean something with Shift or Ctrl held.
+  const bool shiftable = virtualKey == VK_TAB || virtualKey == VK_HOME || virtualKey == VK_END ||
+                         (virtualKey >= VK_LEFT && virtualKey <= VK_DOWN) ||
+                         virtualKey == VK_DELETE || virtualKey == VK_INSERT;
+  if (virtualKey == 0 || (shift && !shiftable) ||
+      (control && virtualKey != VK_INSERT && (base.size() != 1 || virtualKey != base[0]))) {
+    scriptError("key Tab, Enter, Escape, Backspace, Delete, Insert, Home, End, Left, Right, Up, Down, "
+                "Space; Shift+ with Tab, Delete, Insert or a movement key; Ctrl+Insert, "
+                "Ctrl+LETTER or Alt+LETTER",
                 w.size() > 1 ? quote(w[1]) : "nothing");
     return false;
   }
-  if (shift) PostMessage(target, WM_KEYDOWN, VK_SHIFT, 0);
+  const int modifier = shift ? VK_SHIFT : control ? VK_CONTROL : 0;
+  if (modifier != 0) PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(modifier), 0);
   PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
-  if (virtualKey == VK_SPACE) PostMessage(target, WM_CHAR, ' ', ' ');
+  if (virtualKey == VK_SPACE && !control) PostMessage(target, WM_CHAR, ' ', ' ');
   PostMessage(target, WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
-  if (shift) PostMessage(target, WM_KEYUP, VK_SHIFT, 0);
+  if (modifier != 0) PostMessage(target, WM_KEYUP, static_cast<WPARAM>(modifier), 0);
   return true;
 }
 
@@ -760,6 +801,15 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     }
     return got == want ? pass() : fail("pixel " + colourText(want), colourText(got));
   }
+  if (what == "visible" && args == 2 && w[2] == "dialog") {
+    // The innermost open dialog as the desktop shows it.
+    if (!parseYesNo(w[3], &flag)) return usage("visible dialog yes|no");
+    std::vector<HWND> dialogs = platform::openDialogWindows();
+    if (dialogs.empty()) return fail("visible " + w[3], "no dialog open");
+    const auto* s = desktop_->state(platform::nativeForHandle(dialogs.back()));
+    if (s == nullptr) return fail("visible " + w[3], "no dialog window");
+    return s->shown == flag ? pass() : fail("visible " + w[3], yesNo(s->shown));
+  }
   if (what == "visible" || what == "topmost") {
     if (args != 2 || w[2] != "icon" || !parseYesNo(w[3], &flag)) {
       return usage(what + " icon yes|no");
@@ -805,6 +855,12 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     if (state == 0xFFFF) return fail("menu item " + w[2], "no such item");
     bool got = (state & MF_CHECKED) != 0;
     return got == flag ? pass() : fail("menu-checked " + w[2] + " " + w[3], yesNo(got));
+  }
+  if (what == "clipboard" || what == "primary") {
+    if (args != 1) return usage(what + " TEXT");
+    const std::string& got = desktop_->selection(what == "clipboard" ? platform::Selection::Clipboard
+                                                                     : platform::Selection::Primary);
+    return got == w[2] ? pass() : fail(what + " " + quote(w[2]), quote(got));
   }
   if (what == "audio") {
     std::vector<std::string> got = desktop_->takeAudio();

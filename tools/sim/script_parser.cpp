@@ -31,8 +31,22 @@ ScriptLine parseLine(const std::string& text, int number) {
         }
         if (c == '\\' && i < text.size()) {
           char e = text[i++];
+          auto hex = [](char h) {
+            return h >= '0' && h <= '9' ? h - '0'
+                   : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                   : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                          : -1;
+          };
           if (e == 'n') {
             word += '\n';
+          } else if (e == 'r') {
+            word += '\r';
+          } else if (e == 't') {
+            word += '\t';
+          } else if (e == 'x' && i + 1 < text.size() && hex(text[i]) >= 0 && hex(text[i + 1]) >= 0) {
+            // Any byte, also one that is no text: file names are bytes.
+            word += static_cast<char>(hex(text[i]) * 16 + hex(text[i + 1]));
+            i += 2;
           } else if (e == '"' || e == '\\') {
             word += e;
           } else {

@@ -20,6 +20,10 @@ constexpr std::int64_t kNoDeadline = -1;
 
 enum class WindowKind { Icon, Dialog, MessageBox, Control, Popup, Other };
 
+// The two selections text is exchanged through: the clipboard (copy, cut, paste) and the
+// primary selection (what was selected last, pasted by a middle click).
+enum class Selection { Clipboard, Primary };
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -54,6 +58,10 @@ class Backend {
   virtual void setVisible(NativeWindow window, bool visible) = 0;
   virtual void setTopmost(NativeWindow window, bool topmost) = 0;
   virtual void moveWindow(NativeWindow window, int x, int y) = 0;
+  // The icon to its default place, (x, y) on a screen without frames or panels. A desktop
+  // that knows its work area and frames puts it bottom left inside them instead, and
+  // reports where as a drag's new place is reported.
+  virtual void moveToDefaultPlace(NativeWindow window, int x, int y) { moveWindow(window, x, y); }
   virtual void present(NativeWindow, const Surface&) {}
   // A dialog or message box: it stays above its owner (0: none) and can be resized only
   // when `resizable`. Called before it is first shown.
@@ -109,6 +117,14 @@ class Backend {
   // turn of the loop costs no read. watchedDrained(): the core read it until it was empty.
   virtual bool watchedMayHaveInput() { return true; }
   virtual void watchedDrained() {}
+
+  // Selections. offerSelection: the program now holds the selection with this UTF-8
+  // text, and gives it to every program that asks until another one takes it over.
+  // selectionText: the selection's text as its holder gives it, the program's own or
+  // another program's; nothing when no one holds it or the holder does not answer within
+  // a short time. A desktop without selections keeps none.
+  virtual void offerSelection(Selection, const std::string& /*text*/) {}
+  virtual std::string selectionText(Selection) { return {}; }
 };
 
 Backend& backend();

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/commdlg/name_pattern.h"
+#include "platform/commdlg/shown_names.h"
 
 namespace platform {
 namespace {
@@ -48,8 +49,8 @@ DirectoryListing listDirectory(const std::string& directory, const std::string& 
     }
   }
   closedir(handle);
-  std::sort(listing.files.begin(), listing.files.end());
-  std::sort(listing.directories.begin(), listing.directories.end());
+  sortNames(listing.files);
+  sortNames(listing.directories);
   if (directory != "/") listing.directories.insert(listing.directories.begin(), "..");
   return listing;
 }

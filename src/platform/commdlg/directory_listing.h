@@ -1,5 +1,7 @@
 // What the picker lists for a directory: the files that match the filter and the
-// subdirectories, each sorted by name, ".." first among the directories except at "/".
+// subdirectories, each sorted by name in the user's order regardless of case
+// (shown_names.h), ".." first among the directories except at "/". Names are the bytes
+// the directory holds.
 // Names starting with "." are hidden, and only regular files (or links to them) count as
 // files. A directory that cannot be read gives its error.
 #pragma once

@@ -9,6 +9,8 @@
 
 #include "platform/commdlg/file_picker.h"
 #include "platform/commdlg/picker_model.h"
+#include "platform/commdlg/picker_paths.h"
+#include "platform/commdlg/shown_names.h"
 #include "platform/kernel/resource_table.h"
 #include "platform/win16.h"
 
@@ -27,7 +29,9 @@ const DLGITEMTEMPLATE kPickerItems[] = {
     // The directory shown as it is named: an "&" in it is no mnemonic.
     {kLabel | SS_NOPREFIX, 134, 18, 120, 9, kPickerDirectoryId, "STATIC", ""},
     {WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 134, 32, 120, 72, kPickerDirectoriesId, "LISTBOX", ""},
-    {kLabel, 6, 108, 120, 9, -1, "STATIC", "List Files of &Type:"},
+    // The program gives one filter, so the types are a line, not a list to choose from;
+    // the label has no mnemonic, which would have nowhere to lead but on to OK.
+    {kLabel, 6, 108, 120, 9, -1, "STATIC", "List Files of Type:"},
     {kLabel | SS_NOPREFIX, 6, 118, 248, 9, kPickerFilterId, "STATIC", ""},
     {BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 262, 16, 50, 14, IDOK, "BUTTON", "OK"},
     {BS_PUSHBUTTON | WS_TABSTOP, 262, 34, 50, 14, IDCANCEL, "BUTTON", "Cancel"},
@@ -73,21 +77,33 @@ void filterAt(const OPENFILENAME& request, std::string* description, std::string
   *pattern = firstPattern;
 }
 
+// The directory of the last file chosen in a picker that may change the current
+// directory (no OFN_NOCHANGEDIR): the next picker without a directory of its own opens
+// there, as it would in that current directory. The process's working directory itself
+// stays, so relative paths elsewhere in the program keep their meaning.
+std::string& pickerDirectory() {
+  static std::string directory;
+  return directory;
+}
+
 PickerRequest modelRequest(const OPENFILENAME& request) {
   PickerRequest r;
   std::string description;
   filterAt(request, &description, &r.patterns);
   if (request.lpstrInitialDir != nullptr) r.initialDirectory = request.lpstrInitialDir;
+  if (r.initialDirectory.empty()) r.initialDirectory = pickerDirectory();
   if (request.lpstrFile != nullptr) r.initialName = request.lpstrFile;
   r.pathMustExist = (request.Flags & OFN_PATHMUSTEXIST) != 0;
   r.fileMustExist = (request.Flags & OFN_FILEMUSTEXIST) != 0;
   return r;
 }
 
+// The lists show the names as text; the model keeps their bytes, found again by index.
 void fillList(HWND dialog, int id, const std::vector<std::string>& items) {
   const HWND list = GetDlgItem(dialog, id);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) SendTextMessage(list, LB_ADDSTRING, 0, item.c_str());
+  for (const std::string& item : items)
+    SendTextMessage(list, LB_ADDSTRING, 0, shownName(item).c_str());
 }
 
 // The directory as its line shows it: a path too long loses its first parts to "...",
@@ -112,21 +128,19 @@ std::string shownDirectory(HWND dialog, const std::string& directory) {
 }
 
 void showModel(HWND dialog, const PickerModel& model) {
-  SetDlgItemText(dialog, kPickerDirectoryId, shownDirectory(dialog, model.directory()).c_str());
+  SetDlgItemText(dialog, kPickerDirectoryId,
+                 shownDirectory(dialog, shownName(model.directory())).c_str());
   fillList(dialog, kPickerFilesId, model.listing().files);
   fillList(dialog, kPickerDirectoriesId, model.listing().directories);
 }
 
+// The name (its bytes) selected in the file or directory list; empty for none.
 std::string listSelection(HWND dialog, int id) {
-  const HWND list = GetDlgItem(dialog, id);
-  const LRESULT index = SendMessage(list, LB_GETCURSEL, 0, 0);
-  if (index == LB_ERR) return "";
-  const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length < 0) return "";
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  SendBufferMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), text.data());
-  text.resize(std::strlen(text.c_str()));
-  return text;
+  const LRESULT index = SendMessage(GetDlgItem(dialog, id), LB_GETCURSEL, 0, 0);
+  if (index == LB_ERR || index < 0) return "";
+  const DirectoryListing& listing = current->model.listing();
+  const std::vector<std::string>& names = id == kPickerFilesId ? listing.files : listing.directories;
+  return static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)] : "";
 }
 
 std::string nameBoxText(HWND dialog) {
@@ -189,7 +203,11 @@ void onOk(HWND dialog) {
   PickerOutcome outcome = model.confirm(nameBoxText(dialog));
   switch (outcome.kind) {
     case PickerOutcome::Kind::Chosen:
-      if (deliver(dialog, outcome.path)) EndDialog(dialog, 1);
+      if (deliver(dialog, outcome.path)) {
+        if ((current->request->Flags & OFN_NOCHANGEDIR) == 0)
+          pickerDirectory() = parentDirectory(outcome.path);
+        EndDialog(dialog, 1);
+      }
       return;
     case PickerOutcome::Kind::Message:
       showMessage(dialog, outcome.message);
@@ -212,7 +230,8 @@ BOOL pickerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       showModel(dialog, current->model);
       const std::string& start = current->model.startName();
       SetDlgItemText(dialog, kPickerNameId,
-                     start.empty() ? current->model.patterns().c_str() : start.c_str());
+                     start.empty() ? current->model.patterns().c_str()
+                                   : current->model.nameBoxTextFor(start).c_str());
       return TRUE;
     }
     case WM_CLOSE: PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); return TRUE;
@@ -224,7 +243,7 @@ BOOL pickerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case kPickerFilesId: {
           const std::string name = listSelection(dialog, kPickerFilesId);
           if (name.empty()) return TRUE;
-          SetDlgItemText(dialog, kPickerNameId, name.c_str());
+          SetDlgItemText(dialog, kPickerNameId, current->model.nameBoxTextFor(name).c_str());
           if (code == LBN_DBLCLK) onOk(dialog);
           return TRUE;
         }

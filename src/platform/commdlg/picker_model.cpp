@@ -7,6 +7,7 @@
 
 #include "platform/commdlg/name_pattern.h"
 #include "platform/commdlg/picker_paths.h"
+#include "platform/commdlg/shown_names.h"
 
 namespace platform {
 namespace {
@@ -54,7 +55,7 @@ PickerModel::PickerModel(const PickerRequest& request)
 PickerOutcome PickerModel::show(const std::string& directory) {
   DirectoryListing listing = listDirectory(directory, patterns_);
   if (listing.error != 0) {
-    return message(directory + "\nThis directory cannot be read: " +
+    return message(shownName(directory) + "\nThis directory cannot be read: " +
                    std::strerror(listing.error) + ".");
   }
   directory_ = directory;
@@ -66,8 +67,28 @@ PickerOutcome PickerModel::openDirectory(const std::string& text) {
   return show(resolvePickerPath(directory_, text));
 }
 
+std::string PickerModel::nameBoxTextFor(const std::string& name) {
+  boxName_ = name;
+  boxShown_ = shownName(name);
+  return boxShown_;
+}
+
 PickerOutcome PickerModel::confirm(const std::string& typed) {
   std::string text = typed;
+  if (!boxShown_.empty() && typed == boxShown_) {
+    text = boxName_;
+  } else {
+    // The shown name of exactly one listed file, typed or left as it was shown.
+    const std::string* only = nullptr;
+    int found = 0;
+    for (const std::string& file : listing_.files) {
+      if (file != typed && shownName(file) == typed) {
+        only = &file;
+        ++found;
+      }
+    }
+    if (found == 1) text = *only;
+  }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(text.begin());
   if (text.empty()) return PickerOutcome{};
@@ -88,13 +109,18 @@ PickerOutcome PickerModel::confirm(const std::string& typed) {
   if (isDirectory(path)) return show(path);
   const std::string parent = parentDirectory(path);
   if (pathMustExist_ && !isDirectory(parent))
-    return message(text + "\nPath does not exist.\nPlease verify the correct path was given.");
+    return message(shownName(text) + "\nPath does not exist.\nPlease verify the correct path was given.");
   if (fileMustExist_ && !exists(path))
-    return message(lastPathPart(path) +
+    return message(shownName(lastPathPart(path)) +
                    "\nFile not found.\nPlease verify the correct file name was given.");
   // A pipe or device opened as a sound would hold the program until something writes.
   if (exists(path) && !isRegularFile(path))
-    return message(lastPathPart(path) + "\nThis is not a file that can be opened.");
+    return message(shownName(lastPathPart(path)) + "\nThis is not a file that can be opened.");
+  // The chosen path goes into the settings file, whose values end at a line break: a
+  // name holding one would be stored as another (or no) path.
+  if (!storableInProfile(path))
+    return message(shownName(lastPathPart(path)) +
+                   "\nThis file name cannot be stored in the settings file.");
   PickerOutcome outcome;
   outcome.kind = PickerOutcome::Kind::Chosen;
   outcome.path = path;

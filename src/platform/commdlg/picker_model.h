@@ -42,8 +42,13 @@ class PickerModel {
   // Shows another directory: a name of the directory list ("..", a subdirectory) or a
   // typed path. A directory that cannot be read keeps the old one and gives a message.
   PickerOutcome openDirectory(const std::string& text);
-  // The name box confirmed (OK, Enter, a double click on a file).
+  // The name box confirmed (OK, Enter, a double click on a file). The box holds text: a
+  // name put there by nameBoxTextFor, or typed as the shown name of one listed file,
+  // stands for that file's bytes.
   PickerOutcome confirm(const std::string& typed);
+  // What the name box shows for a name (of the listing, or the start name), remembered so
+  // that confirming that text chooses the name's own bytes.
+  std::string nameBoxTextFor(const std::string& name);
 
  private:
   PickerOutcome show(const std::string& directory);
@@ -54,6 +59,8 @@ class PickerModel {
   bool pathMustExist_;
   bool fileMustExist_;
   DirectoryListing listing_;
+  std::string boxShown_;  // the name box's text as nameBoxTextFor gave it, and its bytes
+  std::string boxName_;
 };
 
 }  // namespace platform

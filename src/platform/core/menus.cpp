@@ -64,6 +64,7 @@ void moveIconTo(HWND window, int x, int y) {
   Window* w = windowManager().findOwn(window);
   if (w == nullptr) return;
   w->minPosition = POINT{x, y};
+  w->minPositionIsDefault = false;
   if (w->iconic) backend().moveWindow(w->native, x, y);
 }
 

@@ -16,7 +16,7 @@ namespace {
 // sees it (a modal box disables its owner).
 bool isUserInput(UINT message) {
   return (message >= WM_KEYDOWN && message <= WM_CHAR) ||
-         (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK) ||
+         (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) ||
          (message >= WM_NCLBUTTONDOWN && message <= WM_NCRBUTTONUP);
 }
 

@@ -11,6 +11,9 @@ namespace platform {
 HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::string& className,
                      const std::string& title, DWORD style, RECT rect, HWND parent,
                      HINSTANCE instance, RECT frameInsets = RECT{});
+// Makes the window's native window, with its title and place (the icon's is made when
+// it is first shown).
+void makeNative(Window& w);
 // Gives a dialog control its text (SetWindowText and SetDlgItemText on a control).
 void setControlText(HWND control, const std::string& text);
 // A dialog control was shown or hidden: its dialog repaints where it lies.

@@ -60,6 +60,9 @@ struct Window {
   // surface holds the client area only.
   RECT frameInsets;
   POINT minPosition;
+  // Nothing has placed the icon yet: the desktop may put it where its default place
+  // fits best (its work area, its frames).
+  bool minPositionIsDefault = true;
   HMENU systemMenu = 0;
   HFONT font = 0;  // a control's font: the one a DC on it starts with
   Surface surface;

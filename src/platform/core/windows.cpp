@@ -41,7 +41,9 @@ void sizeSurface(Window& w) {
 }
 
 void moveNativeToPlace(Window& w) {
-  if (w.iconic) {
+  if (w.iconic && w.minPositionIsDefault) {
+    backend().moveToDefaultPlace(w.native, w.minPosition.x, w.minPosition.y);
+  } else if (w.iconic) {
     backend().moveWindow(w.native, w.minPosition.x, w.minPosition.y);
   } else {
     backend().moveWindow(w.native, w.normalRect.left, w.normalRect.top);
@@ -83,12 +85,20 @@ HWND createOwnWindow(WindowKind kind, WindowProcedure procedure, const std::stri
   w.minPosition = defaultIconPosition();
   w.iconic = (style & WS_MINIMIZE) != 0;
   sizeSurface(w);
-  w.native = backend().createWindow(kind, w.surface.width, w.surface.height);
   wm.windows.emplace(handle, std::move(window));
-  if (w.native != 0) wm.byNative[w.native] = handle;
-  backend().setTitle(w.native, title);
-  moveNativeToPlace(w);
+  // The icon's native window is made when it is first shown, so that the desktop sees
+  // it at the size and place it is shown at (made 100 x 130 and then made an icon, it
+  // would be placed by its first size).
+  if (kind != WindowKind::Icon) makeNative(w);
   return handle;
+}
+
+void makeNative(Window& w) {
+  w.native = backend().createWindow(w.kind, w.surface.width, w.surface.height);
+  if (w.native == 0) return;
+  windowManager().byNative[w.native] = w.handle;
+  backend().setTitle(w.native, w.title);
+  moveNativeToPlace(w);
 }
 
 std::size_t utf8CutLength(const std::string& text, std::size_t maxBytes) {
@@ -274,6 +284,7 @@ BOOL ShowWindow(HWND window, int command) {
   // Showing never activates: the icon takes no focus on the desktop, and boxes and
   // dialogs activate themselves explicitly.
   if (w->visible != (wasVisible == TRUE) || w->iconic != wasIconic) {
+    if (w->visible && w->native == 0) platform::makeNative(*w);
     backend().setVisible(w->native, w->visible);
     if (w->visible) {
       if (w->topmost) backend().setTopmost(w->native, true);
@@ -372,7 +383,10 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
   Window* w = windowManager().findOwn(window);
   if (w == nullptr || placement == nullptr) return FALSE;
-  if (placement->flags & WPF_SETMINPOSITION) w->minPosition = placement->ptMinPosition;
+  if (placement->flags & WPF_SETMINPOSITION) {
+    w->minPosition = placement->ptMinPosition;
+    w->minPositionIsDefault = false;
+  }
   w->normalRect = placement->rcNormalPosition;
   platform::moveNativeToPlace(*w);
   ShowWindow(window, placement->showCmd);
@@ -391,6 +405,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   if (!(flags & SWP_NOMOVE)) {
     if (w->iconic) {
       w->minPosition = POINT{x, y};
+      w->minPositionIsDefault = false;
     } else {
       int width = w->normalRect.right - w->normalRect.left;
       int height = w->normalRect.bottom - w->normalRect.top;

@@ -26,7 +26,7 @@ namespace {
 
 bool isUserInput(UINT message) {
   return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) ||
-         (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK);
+         (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP);
 }
 
 bool isKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= WM_SYSCHAR; }
@@ -217,6 +217,7 @@ void onMouse(OpenDialog& dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Control* pressed = findControl(pressedControl());
     pressedControl() = 0;
     if (pressed == nullptr) return;
+    if (pressed->kind == ControlKind::Edit) editSelectionMade(*pressed);
     bool wasPressed = pressed->pressed;
     pressed->pressed = false;
     if (pressed->kind == ControlKind::PushButton || pressed->kind == ControlKind::CheckBox ||
@@ -227,6 +228,13 @@ void onMouse(OpenDialog& dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return;
   }
   if (hit == nullptr || !IsWindowEnabled(hit->window)) return;
+  if (message == WM_MBUTTONDOWN) {
+    if (hit->kind == ControlKind::Edit) {
+      focusControl(dialog, hit->window, false);
+      if (Control* field = findControl(hit->window)) pastePrimaryAt(*field, x);
+    }
+    return;
+  }
   switch (hit->kind) {
     case ControlKind::PushButton:
     case ControlKind::CheckBox:
@@ -268,6 +276,7 @@ LRESULT defaultDialogHandling(OpenDialog& dialog, UINT message, WPARAM wParam, L
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
+    case WM_MBUTTONDOWN:
       onMouse(dialog, message, wParam, lParam);
       return 0;
     case WM_SYSCOMMAND:

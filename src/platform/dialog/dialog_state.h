@@ -105,6 +105,10 @@ char* takeBufferArgument();
 // Edit fields.
 void setEditText(Control& control, const std::string& text);
 int editCharacterAt(const Control& control, int x);  // x in the dialog's client area
+// The user ended a selection with the mouse: it becomes the primary selection.
+void editSelectionMade(const Control& control);
+// A middle click at x: the caret goes there and the primary selection is pasted.
+void pastePrimaryAt(Control& control, int x);
 
 // Painting of each kind into the dialog's surface.
 void paintButton(Control& control, bool focused, bool showsDefault);

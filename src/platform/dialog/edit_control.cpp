@@ -11,8 +11,19 @@
 // The field scrolls sideways to keep the caret in view whether or not ES_AUTOHSCROLL is
 // set (typing never stops at the field's edge); EM_SETSEL with wParam 1 leaves the view
 // where it is. EM_LIMITTEXT counts characters, not bytes.
+//
+// The clipboard: Ctrl+C and Ctrl+Insert copy the selection, Ctrl+X and Shift+Delete cut
+// it, Ctrl+V and Shift+Insert paste; Ctrl+A selects the whole text. A selection the user
+// makes (Shift with a movement key, a drag, Ctrl+A) becomes the primary selection, which
+// a middle click pastes where it clicks; the whole text a field selects when the focus
+// comes to it by Tab does not (it would take the primary selection from another program
+// each time a dialog opens). A paste goes in as if its characters were typed one after
+// the other: each obeys the limit and ES_UPPERCASE and sends its EN_CHANGE, so a field
+// whose dialog rewrites it on each change treats pasted text as typed text. Line breaks
+// and other control characters in it are dropped.
 #include <algorithm>
 
+#include "platform/backend/backend.h"
 #include "platform/core/window_manager.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_font.h"
@@ -78,12 +89,22 @@ void syncTitle(Control& c) {
 
 char32_t upper(char32_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - 'a' + 'A' : ch; }
 
+bool isControlCharacter(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch < 0xA0); }
+
+// Set while a paste types its characters: the view and the paint wait for its end.
+bool& pasting() {
+  static bool on = false;
+  return on;
+}
+
 // The text changed by the user: flag, view, paint, then the notification.
 void userChanged(Control& c) {
   c.modified = true;
   syncTitle(c);
-  scrollCaretIntoView(c);
-  paintControl(c);
+  if (!pasting()) {
+    scrollCaretIntoView(c);
+    paintControl(c);
+  }
   notifyParent(c, EN_CHANGE);
 }
 
@@ -94,13 +115,77 @@ void replaceSelection(Control& c, const std::u32string& with) {
   c.selectionStart = c.selectionEnd = from + static_cast<int>(with.size());
 }
 
-void typeCharacter(Control& c, char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return;
+// False when the field refused the character (the limit).
+bool typeCharacter(Control& c, char32_t ch) {
+  if (ch < 0x20 || ch == 0x7F) return true;
   if (c.style & ES_UPPERCASE) ch = upper(ch);
   int selected = std::abs(c.selectionEnd - c.selectionStart);
-  if (c.limit > 0 && length(c) - selected + 1 > c.limit) return;
+  if (c.limit > 0 && length(c) - selected + 1 > c.limit) return false;
   replaceSelection(c, std::u32string(1, ch));
   userChanged(c);
+  return true;
+}
+
+std::u32string selectedText(const Control& c) {
+  int low = std::min(c.selectionStart, c.selectionEnd);
+  int high = std::max(c.selectionStart, c.selectionEnd);
+  return c.text.substr(static_cast<std::size_t>(low), static_cast<std::size_t>(high - low));
+}
+
+// A selection the user made becomes the primary selection.
+void offerPrimary(const Control& c) {
+  if (c.selectionStart != c.selectionEnd)
+    backend().offerSelection(Selection::Primary, encodeUtf8(selectedText(c)));
+}
+
+void copySelection(const Control& c) {
+  if (c.selectionStart != c.selectionEnd)
+    backend().offerSelection(Selection::Clipboard, encodeUtf8(selectedText(c)));
+}
+
+void cutSelection(Control& c) {
+  if (c.selectionStart == c.selectionEnd) return;
+  copySelection(c);
+  replaceSelection(c, {});
+  userChanged(c);
+}
+
+// The most characters one paste types into a field without a limit: as many as the
+// longest path (PATH_MAX bytes), more than any field here holds. Each character is typed
+// with its notification, so a paste costs in proportion to the square of its length; a
+// hundred-kilobyte paste into the file picker's name box would hold the program for
+// seconds.
+constexpr std::size_t kPasteMost = 4096;
+
+// The window may be destroyed by what a notification does (the dialog ends): every
+// character looks its control up again.
+void pasteText(HWND window, const std::string& utf8) {
+  std::u32string text = decodeUtf8(utf8);
+  std::u32string typed;
+  for (char32_t ch : text) {
+    if (!isControlCharacter(ch)) typed += ch;
+    if (typed.size() == kPasteMost) break;
+  }
+  if (typed.empty()) return;
+  pasting() = true;
+  for (char32_t ch : typed) {
+    Control* c = findControl(window);
+    // Once the limit refuses one character nothing has changed, so it refuses the rest.
+    if (c == nullptr || !typeCharacter(*c, ch)) break;
+  }
+  pasting() = false;
+  if (Control* c = findControl(window)) {
+    scrollCaretIntoView(*c);
+    paintControl(*c);
+  }
+}
+
+void selectAll(Control& c) {
+  c.selectionStart = 0;
+  c.selectionEnd = length(c);
+  scrollCaretIntoView(c);
+  paintControl(c);
+  offerPrimary(c);
 }
 
 void moveCaret(Control& c, int to, bool extend) {
@@ -109,10 +194,38 @@ void moveCaret(Control& c, int to, bool extend) {
   if (!extend) c.selectionStart = to;
   scrollCaretIntoView(c);
   paintControl(c);
+  if (extend) offerPrimary(c);
+}
+
+// The clipboard's keys; true when the key was one of them.
+bool onClipboardKey(Control& c, WPARAM key, bool shift, bool control) {
+  if (control && !shift) {
+    switch (key) {
+      case 'A': selectAll(c); return true;
+      case 'C':
+      case VK_INSERT: copySelection(c); return true;
+      case 'X': cutSelection(c); return true;
+      case 'V': pasteText(c.window, backend().selectionText(Selection::Clipboard)); return true;
+      default: return false;
+    }
+  }
+  if (shift && !control) {
+    if (key == VK_DELETE && c.selectionStart != c.selectionEnd) {
+      cutSelection(c);
+      return true;
+    }
+    if (key == VK_INSERT) {
+      pasteText(c.window, backend().selectionText(Selection::Clipboard));
+      return true;
+    }
+  }
+  return false;
 }
 
 void onKey(Control& c, WPARAM key) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
+  bool control = GetKeyState(VK_CONTROL) < 0;
+  if (onClipboardKey(c, key, shift, control)) return;
   bool hasSelection = c.selectionStart != c.selectionEnd;
   int low = std::min(c.selectionStart, c.selectionEnd);
   int high = std::max(c.selectionStart, c.selectionEnd);
@@ -163,6 +276,15 @@ void setEditText(Control& c, const std::string& text) {
   syncTitle(c);
   paintControl(c);
   notifyParent(c, EN_CHANGE);
+}
+
+void editSelectionMade(const Control& c) { offerPrimary(c); }
+
+void pastePrimaryAt(Control& c, int x) {
+  int at = editCharacterAt(c, x);
+  c.selectionStart = c.selectionEnd = at;
+  paintControl(c);
+  pasteText(c.window, backend().selectionText(Selection::Primary));
 }
 
 int editCharacterAt(const Control& c, int x) {

@@ -5,6 +5,7 @@
 //
 // libasound is opened on the first play (and silenced there, see alsa_library.h);
 // without it nothing can be played and the caller rings the bell.
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -25,7 +26,7 @@ struct PcmCloser {
 
 }  // namespace
 
-bool playOnDefaultDevice(const PcmSound& sound) {
+bool playOnDefaultDevice(const PcmSound& sound, const std::function<void()>& betweenPieces) {
   if (sound.channels <= 0 || sound.rate <= 0 || sound.frames() == 0) return false;
   const AlsaLibrary* alsa = alsaLibrary();
   if (alsa == nullptr) return false;
@@ -46,9 +47,12 @@ bool playOnDefaultDevice(const PcmSound& sound) {
 
   const std::int16_t* next = sound.samples.data();
   auto left = static_cast<snd_pcm_uframes_t>(sound.frames());
+  const auto piece = std::max<snd_pcm_uframes_t>(
+      1, static_cast<snd_pcm_uframes_t>(sound.rate) * kPlayPieceMs / 1000);
   int recoveries = 0;
   while (left > 0) {
-    const snd_pcm_sframes_t written = alsa->pcm_writei(pcm.get(), next, left);
+    const snd_pcm_sframes_t written = alsa->pcm_writei(pcm.get(), next, std::min(left, piece));
+    if (betweenPieces) betweenPieces();
     if (written >= 0) {
       next += static_cast<std::size_t>(written) * static_cast<std::size_t>(sound.channels);
       left -= static_cast<snd_pcm_uframes_t>(written);
@@ -56,7 +60,7 @@ bool playOnDefaultDevice(const PcmSound& sound) {
       continue;
     }
     if (written == -EAGAIN) {
-      if (alsa->pcm_wait(pcm.get(), 100) < 0) return false;
+      if (alsa->pcm_wait(pcm.get(), kPlayPieceMs) < 0) return false;
       continue;
     }
     // An underrun (-EPIPE) or a suspend (-ESTRPIPE) is recovered quietly and the write

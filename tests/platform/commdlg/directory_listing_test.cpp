@@ -48,7 +48,7 @@ class ListingFixture : public ::testing::Test {
 TEST_F(ListingFixture, MatchingFilesAndAllDirectoriesSortedHiddenLeftOut) {
   DirectoryListing listing = listDirectory(root_.string(), "*.wav");
   EXPECT_EQ(listing.error, 0);
-  EXPECT_EQ(listing.files, (Names{"CHIME.WAV", "Mixed.Wav", "ding.wav", "link.wav"}));
+  EXPECT_EQ(listing.files, (Names{"CHIME.WAV", "ding.wav", "link.wav", "Mixed.Wav"}));
   EXPECT_EQ(listing.directories, (Names{"..", "Alarms.wav", "linked-dir", "sounds"}));
 }
 

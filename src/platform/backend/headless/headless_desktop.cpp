@@ -83,7 +83,34 @@ void HeadlessDesktop::waitForInput(std::int64_t) {
   if (!hook_) {
     throw std::logic_error("the program waits for input and nothing on the simulated desktop supplies it");
   }
+  recoverLostMaps();
   hook_();
+}
+
+// A request to show a window the desktop may lose (see loseMapRequests).
+bool HeadlessDesktop::mapRequest(NativeState& window) {
+  bool losable = window.own && (window.kind == WindowKind::Icon ||
+                                window.kind == WindowKind::Dialog ||
+                                window.kind == WindowKind::MessageBox);
+  if (losable && mapsToLose_ > 0) {
+    --mapsToLose_;
+    return false;
+  }
+  window.shown = true;
+  return true;
+}
+
+// Windows asked for and still not shown are asked for again once their look is due on
+// the desktop's clock.
+void HeadlessDesktop::recoverLostMaps() {
+  for (NativeWindow id : mapWatch_.due(nowMs_)) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || it->second.shown || mapRequest(it->second)) {
+      mapWatch_.settled(id);
+    } else {
+      mapWatch_.requestedAgain(id, nowMs_);
+    }
+  }
 }
 
 bool HeadlessDesktop::consumeTimerRelease() {
@@ -101,6 +128,7 @@ NativeWindow HeadlessDesktop::createWindow(WindowKind kind, int, int) {
 }
 
 void HeadlessDesktop::destroyWindow(NativeWindow window) {
+  mapWatch_.settled(window);
   loseActivation(window);
   windows_.erase(window);
   presented_.erase(window);
@@ -109,8 +137,18 @@ void HeadlessDesktop::destroyWindow(NativeWindow window) {
 void HeadlessDesktop::setVisible(NativeWindow window, bool visible) {
   auto it = windows_.find(window);
   if (it == windows_.end()) return;
-  it->second.shown = visible;
-  if (!visible) loseActivation(window);
+  if (!visible) {
+    it->second.shown = false;
+    mapWatch_.settled(window);
+    loseActivation(window);
+    return;
+  }
+  if (it->second.shown) return;
+  if (mapRequest(it->second)) {
+    mapWatch_.settled(window);
+  } else {
+    mapWatch_.requested(window, nowMs_);
+  }
 }
 
 void HeadlessDesktop::setTopmost(NativeWindow window, bool topmost) {

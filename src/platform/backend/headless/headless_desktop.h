@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/map_watch.h"
 
 namespace platform {
 
@@ -50,6 +51,14 @@ class HeadlessDesktop : public Backend {
   void setIconic(NativeWindow window, bool iconic);
   void destroyForeign(NativeWindow window);
 
+  // The next `count` requests to show one of the program's windows (the icon, a dialog
+  // or a box) are lost, as a window manager that is starting can lose them.
+  void loseMapRequests(int count) { mapsToLose_ = count < 0 ? 0 : count; }
+
+  // The selections, as the program or another program of the desktop left them.
+  void setSelectionByOther(Selection which, const std::string& text) { selections_[index(which)] = text; }
+  const std::string& selection(Selection which) const { return selections_[index(which)]; }
+
   // Input.
   void setInputHook(std::function<void()> hook) { hook_ = std::move(hook); }
   // Lets one waiting timer message through at the program's next wait.
@@ -82,9 +91,16 @@ class HeadlessDesktop : public Backend {
   void activate(NativeWindow window) override;
   void bell() override;
   bool playSound(const std::string& label, const PcmSound& sound) override;
+  void offerSelection(Selection which, const std::string& text) override {
+    selections_[index(which)] = text;
+  }
+  std::string selectionText(Selection which) override { return selections_[index(which)]; }
 
  private:
+  static int index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
   void loseActivation(NativeWindow window);
+  bool mapRequest(NativeState& window);
+  void recoverLostMaps();
 
   std::int64_t nowMs_;
   std::uint64_t freeMemoryBytes_ = 8192ULL * 1024;
@@ -98,6 +114,9 @@ class HeadlessDesktop : public Backend {
   std::function<void()> hook_;
   int timerReleases_ = 0;
   std::vector<std::string> audio_;
+  int mapsToLose_ = 0;
+  MapWatch mapWatch_;
+  std::string selections_[2];
 };
 
 // Milliseconds since 1970-01-01 of a local date and time.

@@ -53,14 +53,26 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
       poster_(std::move(poster)),
       mover_(std::move(mover)) {
   atoms_.intern(display_);
-  // The root tells when the active window or the window manager changes.
-  XSelectInput(display_, root_, PropertyChangeMask);
+  citizen_.intern(display_, screen_);
+  // The root tells when the active window or the window manager changes; a new manager
+  // announces itself with a MANAGER message (StructureNotify).
+  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+  watchManagerSelection();
+  // The launch that started us waits for our first window; the programs we start do not
+  // belong to it.
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr && *id != '\0') {
+    startupId_ = id;
+    unsetenv("DESKTOP_STARTUP_ID");
+  }
   timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
   openedAtMs_ = monotonicCoarseMs();
 }
 
 X11Backend::~X11Backend() {
   while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
+  // Ended without a window shown (a later start that ends at once): the launch is over.
+  endStartupNotification();
+  if (leader_ != None) XDestroyWindow(display_, leader_);
   for (auto& [window, context] : inputContexts_) {
     if (context != nullptr) XDestroyIC(context);
   }
@@ -118,14 +130,13 @@ void X11Backend::bell() {
 }
 
 bool X11Backend::playSound(const std::string&, const PcmSound& sound) {
-  if (playOnDefaultDevice(sound)) return true;
+  // The window manager's pings are answered while the sound plays (it may last ten
+  // seconds), or the manager would take the program for hung.
+  if (playOnDefaultDevice(sound, [this] { answerPingsNow(); })) return true;
   // The bell in its place lasts as long as the default sound would, so that chimes in a
   // row ring as separate bells and can be counted.
   bell();
-  std::int64_t ms = defaultSound().lengthMs();
-  timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  waitAnsweringPings(defaultSound().lengthMs());
   return false;
 }
 

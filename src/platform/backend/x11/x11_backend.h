@@ -19,7 +19,8 @@
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
 // x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
-// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp.
+// x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
+// x11_clipboard.cpp (CLIPBOARD and PRIMARY).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -36,12 +37,16 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/wall_clock_timer.h"
+#include "platform/backend/map_watch.h"
 #include "platform/backend/x11/x11_atoms.h"
+#include "platform/backend/x11/x11_citizen_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
 #include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
 
 namespace platform {
+
+struct X11Clipboard;
 
 // Where the backend sends the messages input turns into (the window manager's queue in
 // the program; a recorder in tests).
@@ -96,6 +101,11 @@ struct OwnWindow {
   std::string title;
   bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
+  bool mapDeferred = false;  // shown, but mapped only when the loop next waits
+  bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
+  bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
+  int askedX = 0;
+  int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
   XImage* image = nullptr;            // over `pixels`
 };
@@ -131,6 +141,7 @@ class X11Backend final : public Backend {
   void setVisible(NativeWindow window, bool visible) override;
   void setTopmost(NativeWindow window, bool topmost) override;
   void moveWindow(NativeWindow window, int x, int y) override;
+  void moveToDefaultPlace(NativeWindow window, int x, int y) override;
   int scaleFactor() override { return scale_; }
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
@@ -157,6 +168,10 @@ class X11Backend final : public Backend {
   }
   bool watchedMayHaveInput() override { return watchedReady_; }
   void watchedDrained() override { watchedReady_ = false; }
+
+  // x11_clipboard.cpp
+  void offerSelection(Selection which, const std::string& text) override;
+  std::string selectionText(Selection which) override;
 
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
@@ -191,6 +206,17 @@ class X11Backend final : public Backend {
   void onPropertyNotify(XEvent& event);
   void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
+  // x11_clipboard.cpp: the selections' events, passing on what is not theirs
+  void onSelectionRequestEvent(XEvent& event);
+  void onSelectionClear(XEvent& event);
+  void onPropertyNotifyEvent(XEvent& event);
+  X11Clipboard& clipboard();
+  Atom selectionAtom(Selection which);
+  bool awaitClipboardEvent(int type, Atom atom, XEvent* out, std::int64_t deadlineMs);
+  std::optional<std::string> receivePasted();  // nullopt: not in a type read as text
+  void answerSelectionRequest(const XSelectionRequestEvent& request);
+  void startOutgoing(Window requestor, Atom property, Atom type, std::string data);
+  bool continueOutgoing(const XPropertyEvent& event);
   void takeEndSignals();
   void forgetBadWindows();
 
@@ -220,6 +246,27 @@ class X11Backend final : public Backend {
   void repaint(Window window, OwnWindow& own);
   void writeWindowState(Window window, const OwnWindow& own);
   void sendAboveRequest(Window window, bool above);
+
+  // x11_citizen.cpp: what every top-level window of ours carries, pings, startup
+  // notification.
+  void markAsOurs(Window window);
+  void answerPing(const XClientMessageEvent& message);
+  void answerPingsNow();  // while a sound plays
+  void endStartupNotification();
+  void waitAnsweringPings(std::int64_t ms);
+  // x11_map_watch.cpp: mapping, and mapping again what the window manager lost.
+  void mapOwn(Window id, OwnWindow& own);
+  void mapDeferredWindows();
+  void prepareIconMap(Window id, OwnWindow& own);
+  bool frameExtents(Window id, long extents[4], bool ask);
+  void fitIconFrameInWorkArea(Window id, OwnWindow& own);
+  bool managerHasWindow(Window id);
+  void mapNoticed(Window id, OwnWindow& own);
+  void lookAtPendingMaps();
+  int mapWatchTimeoutMs(int timeoutMs);
+  void watchManagerSelection();
+  void managerChanged();
+  void writeSizeHints(Window id, const OwnWindow& own);
 
   // x11_window_cache.cpp
   void catchUpEvents();
@@ -300,6 +347,7 @@ class X11Backend final : public Backend {
   XIM inputMethod_ = nullptr;
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
+  bool controlPosted_ = false;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;
@@ -316,6 +364,17 @@ class X11Backend final : public Backend {
   unsigned long flushedSerial_ = 0;
   // Says when the time zone must be looked up again.
   ZoneWatch zoneWatch_;
+  CitizenAtoms citizen_;
+  MapWatch mapWatch_;
+  // The unmapped window all of ours name as their client leader and group.
+  Window leader_ = None;
+  // The owner of the window manager selection, watched for its end.
+  Window managerOwner_ = None;
+  // From DESKTOP_STARTUP_ID: the launch that waits for our first window.
+  std::string startupId_;
+  bool startupEnded_ = false;
+  // The selections' window and what we hold, made at the first copy or paste.
+  std::shared_ptr<X11Clipboard> clipboard_;
 };
 
 // How long after the loop took in the events an answer may rest on them alone.

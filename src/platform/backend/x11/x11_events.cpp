@@ -26,8 +26,9 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
-    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotify;
-    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequest;
+    t.handlers[PropertyNotify] = &X11Backend::onPropertyNotifyEvent;
+    t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
+    t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
     return t;
   }();
@@ -74,9 +75,18 @@ bool X11Backend::eventsWaiting() {
 
 void X11Backend::onClientMessage(XEvent& event) {
   const XClientMessageEvent& message = event.xclient;
+  if (message.window == root_ && message.message_type == citizen_.manager &&
+      static_cast<Atom>(message.data.l[1]) == citizen_.managerSelection) {
+    managerChanged();
+    return;
+  }
   if (own(message.window) == nullptr || message.message_type != atoms_.wmProtocols ||
       message.format != 32)
     return;
+  if (static_cast<Atom>(message.data.l[0]) == citizen_.netWmPing) {
+    answerPing(message);
+    return;
+  }
   if (static_cast<Atom>(message.data.l[0]) != atoms_.wmDeleteWindow) return;
   // The manager's close button: a dialog or box gets its close request as such.
   OwnWindow* window = own(message.window);
@@ -120,6 +130,7 @@ void X11Backend::onMapNotify(XEvent& event) {
   if (event.xmap.window == popup_) grabForPopup();
   // The window manager forgets the state on every unmap; ask again now that it manages us.
   if (window->topmost) sendAboveRequest(event.xmap.window, true);
+  mapNoticed(event.xmap.window, *window);
 }
 
 

@@ -2,9 +2,9 @@
 // dialogs use, and the text it types under the user's own layout (through the input
 // method, as UTF-8) becomes one WM_CHAR per character: wParam the character's low 16
 // bits, lParam the whole code point. With Alt held, a character is WM_SYSCHAR instead (a
-// mnemonic). Shift is posted as VK_SHIFT going down or up whenever its state differs from
-// what was last posted, so GetKeyState(VK_SHIFT) holds for Shift+Tab. The icon takes no
-// keys.
+// mnemonic). Shift and Ctrl are posted as VK_SHIFT and VK_CONTROL going down or up
+// whenever their state differs from what was last posted, so GetKeyState holds for
+// Shift+Tab and Ctrl+V. The icon takes no keys.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -40,6 +40,8 @@ WPARAM virtualKeyFor(KeySym key) {
     case XK_KP_Down: return VK_DOWN;
     case XK_Delete:
     case XK_KP_Delete: return VK_DELETE;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
     case XK_Page_Up: return 0x21;
     case XK_Page_Down: return 0x22;
     default: break;
@@ -104,9 +106,16 @@ void X11Backend::forgetInputContext(Window window) {
 
 void X11Backend::postShiftState(Window window, unsigned int state) {
   bool shift = (state & ShiftMask) != 0;
-  if (shift == shiftPosted_) return;
-  shiftPosted_ = shift;
-  post(window, shift ? WM_KEYDOWN : WM_KEYUP, VK_SHIFT, 1);
+  if (shift != shiftPosted_) {
+    shiftPosted_ = shift;
+    post(window, shift ? WM_KEYDOWN : WM_KEYUP, VK_SHIFT, 1);
+  }
+  // Ctrl the same way, for the edit fields' Ctrl+C, Ctrl+V and their kin.
+  bool control = (state & ControlMask) != 0;
+  if (control != controlPosted_) {
+    controlPosted_ = control;
+    post(window, control ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, 1);
+  }
 }
 
 void X11Backend::onKeyPress(XEvent& event) {
@@ -140,7 +149,11 @@ void X11Backend::onKeyPress(XEvent& event) {
     utf8.copy(text, static_cast<std::size_t>(length));
   }
   if (key == XK_Shift_L || key == XK_Shift_R) {
-    postShiftState(id, ShiftMask);
+    postShiftState(id, event.xkey.state | ShiftMask);
+    return;
+  }
+  if (key == XK_Control_L || key == XK_Control_R) {
+    postShiftState(id, event.xkey.state | ControlMask);
     return;
   }
   postShiftState(id, event.xkey.state);
@@ -159,7 +172,11 @@ void X11Backend::onKeyRelease(XEvent& event) {
   KeySym key = XLookupKeysym(&event.xkey, 0);
   if (key == XK_Shift_L || key == XK_Shift_R) {
     // The state still holds Shift at its own release.
-    postShiftState(event.xkey.window, 0);
+    postShiftState(event.xkey.window, event.xkey.state & ~ShiftMask);
+    return;
+  }
+  if (key == XK_Control_L || key == XK_Control_R) {
+    postShiftState(event.xkey.window, event.xkey.state & ~ControlMask);
     return;
   }
   WPARAM virtualKey = virtualKeyFor(key);

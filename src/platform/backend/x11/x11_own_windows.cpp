@@ -79,6 +79,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   if (window == None) return 0;
   XClassHint classHint{const_cast<char*>("horlogix"), const_cast<char*>("Horlogix")};
   XSetClassHint(display_, window, &classHint);
+  markAsOurs(window);
   if (popup) {
     auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
     slot->second.image = createImage(display_, visual_, slot->second);
@@ -86,21 +87,18 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
     return window;
   }
 
-  Atom protocols[] = {atoms_.wmDeleteWindow};
-  XSetWMProtocols(display_, window, protocols, 1);
+  Atom protocols[] = {atoms_.wmDeleteWindow, citizen_.netWmPing};
+  XSetWMProtocols(display_, window, protocols, 2);
 
   XWMHints wmHints{};
-  wmHints.flags = InputHint | StateHint;
+  wmHints.flags = InputHint | StateHint | WindowGroupHint;
+  wmHints.window_group = leader_;
   wmHints.input = icon ? False : True;
   wmHints.initial_state = NormalState;
   XSetWMHints(display_, window, &wmHints);
 
   // Fixed size, and the position is the program's own (no placement by the manager).
-  XSizeHints sizeHints{};
-  sizeHints.flags = USPosition | PPosition | PMinSize | PMaxSize;
-  sizeHints.min_width = sizeHints.max_width = record.width;
-  sizeHints.min_height = sizeHints.max_height = record.height;
-  XSetWMNormalHints(display_, window, &sizeHints);
+  writeSizeHints(window, record);
 
   Atom type = icon ? atoms_.netWmWindowTypeUtility
               : (kind == WindowKind::Dialog || kind == WindowKind::MessageBox)
@@ -124,6 +122,7 @@ void X11Backend::destroyWindow(NativeWindow native) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   destroyImage(*window);
+  mapWatch_.settled(native);
   if (lastPressWindow_ == native) lastPressWindow_ = None;
   if (pressedIcon_ == native) pressedIcon_ = None;
   releasePopup(static_cast<Window>(native));
@@ -180,16 +179,30 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     return;
   }
   if (visible) {
-    // The state is read by the manager when it takes the window on; ABOVE is asked for
-    // again on MapNotify in case it was not.
-    writeWindowState(id, *window);
-    XMapRaised(display_, id);
-    XMoveWindow(display_, id, window->x, window->y);
+    if (window->mapped) {
+      // Shown already (or about to be): raised, as a map of a shown window does.
+      if (!window->mapDeferred) XMapRaised(display_, id);
+      flush();
+      return;
+    }
     window->mapped = true;
+    // The state is read by the manager when it takes the window on; ABOVE is asked for
+    // again on MapNotify in case it was not. The icon is mapped when the loop next waits,
+    // with the place and state the program gives it meanwhile (x11_map_watch.cpp).
+    if (window->kind == WindowKind::Icon) {
+      window->mapDeferred = true;
+      return;
+    }
+    mapOwn(id, *window);
   } else {
     if (movingIcon_ == id) endIconMove(false);
-    XWithdrawWindow(display_, id, screen_);
+    mapWatch_.settled(native);
     window->mapped = false;
+    if (window->mapDeferred) {
+      window->mapDeferred = false;  // never mapped this time
+      return;
+    }
+    XWithdrawWindow(display_, id, screen_);
   }
   flush();
 }
@@ -201,12 +214,13 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
   // The property serves a window not yet taken on by the manager, the request one it
   // manages; a manager that was not ready for either is asked again on MapNotify.
   writeWindowState(static_cast<Window>(native), *window);
-  if (window->mapped) sendAboveRequest(static_cast<Window>(native), topmost);
+  if (window->mapped && !window->mapDeferred) sendAboveRequest(static_cast<Window>(native), topmost);
   flush();
 }
 
 void X11Backend::moveWindow(NativeWindow native, int x, int y) {
   constexpr int kFarOut = 1 << 20;  // keeps the product in range; no screen is this large
+  if (OwnWindow* window = own(native)) window->defaultPlace = false;
   moveNative(native, std::clamp(x, -kFarOut, kFarOut) * scale_, std::clamp(y, -kFarOut, kFarOut) * scale_);
 }
 
@@ -220,6 +234,8 @@ void X11Backend::moveNative(NativeWindow native, int x, int y) {
   }
   window->x = x;
   window->y = y;
+  // An icon not mapped yet goes out configured at its map, in one request.
+  if (window->kind == WindowKind::Icon && (!window->mapped || window->mapDeferred)) return;
   XMoveWindow(display_, static_cast<Window>(native), x, y);
   flush();
 }
@@ -238,12 +254,9 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
     window->height = std::min(height, 8192);
     window->image = createImage(display_, visual_, *window);
     window->unpainted = true;
-    XSizeHints sizeHints{};
-    sizeHints.flags = USPosition | PPosition | PMinSize | PMaxSize;
-    sizeHints.min_width = sizeHints.max_width = window->width;
-    sizeHints.min_height = sizeHints.max_height = window->height;
-    XSetWMNormalHints(display_, id, &sizeHints);
-    XResizeWindow(display_, id, window->width, window->height);
+    writeSizeHints(id, *window);
+    if (window->kind != WindowKind::Icon || (window->mapped && !window->mapDeferred))
+      XResizeWindow(display_, id, window->width, window->height);
   }
   // The server keeps what it was sent until an exposure asks again, so only the band of
   // rows that changed is sent (a keystroke in a dialog changes a few rows of one field).

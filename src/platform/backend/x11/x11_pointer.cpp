@@ -32,6 +32,10 @@ void X11Backend::onButtonPress(XEvent& event) {
     post(press.window, WM_NCRBUTTONDOWN, HTCAPTION, logicalPoint(press.x_root, press.y_root));
     return;
   }
+  if (press.button == Button2 && !icon) {
+    post(press.window, WM_MBUTTONDOWN, 0, logicalPoint(press.x, press.y));  // pastes PRIMARY
+    return;
+  }
   if (press.button != Button1) return;
   bool doubleClick = press.window == lastPressWindow_ && press.time - lastPressTime_ <= kDoubleClickMs;
   // A third press starts a new pair rather than making a second double click.

@@ -64,6 +64,8 @@ void X11Backend::disarmTimer() {
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
   reportGoneWindows();
+  mapDeferredWindows();
+  lookAtPendingMaps();
   int timeoutMs = -1;
   // A popup or a move whose grabs failed (another client held one) tries again shortly.
   if ((popup_ != 0 && !popupGrabbed_) || (movingIcon_ != 0 && !moveGrabbed_)) {
@@ -102,6 +104,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
                    {signalFd_, POLLIN, 0},
                    {watchedFd_, POLLIN, 0},
                    {zoneWatch_.descriptor(), POLLIN, 0}};
+  timeoutMs = mapWatchTimeoutMs(timeoutMs);
   if (poll(fds, 5, timeoutMs) < 0) return;  // EINTR: the caller asks again
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;

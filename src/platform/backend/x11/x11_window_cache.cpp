@@ -137,7 +137,8 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       // A window named anew may have an id the server gave out again.
       goneIds_.clear();
     }
-    if (property.atom == atoms_.netSupportingWmCheck) wmKnown_ = false;
+    // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
+    if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
     return;
   }
   auto found = foreign_.find(property.window);
@@ -156,6 +157,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 }
 
 void X11Backend::onDestroyNotify(XEvent& event) {
+  if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
   windowIsGone(event.xdestroywindow.window);
 }
 

@@ -1,0 +1,242 @@
+// Mapping our windows, and mapping them again when the window manager lost the request.
+//
+// The icon is mapped once, when the loop next waits after it was shown, so that it goes
+// out with its final size, place and state: its size hints (fixed size, the position
+// its own) are set and it is configured before the map, never resized after. At its
+// default place the whole icon, the manager's frame included, lies bottom left inside
+// the work area: the frame is asked for before the map (_NET_REQUEST_FRAME_EXTENTS)
+// where the manager offers that, and measured after the map otherwise. The icon keeps
+// StaticGravity, so a recorded place is where the icon itself goes.
+//
+// A manager that is starting or being replaced can drop a map request. Each request is
+// looked at again later (MapWatch), and so is every shown window when the manager
+// changes: the WM_S<screen> selection gets a new owner (a MANAGER message on the root)
+// or its owner goes away. Only while a window is pending is there a deadline.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/backend/x11/x11_backend.h"
+#include "platform/backend/x11/x11_properties.h"
+
+namespace platform {
+namespace {
+
+constexpr int kFrameAnswerTries = 50;  // 2 ms apart: a manager answers in well under that
+constexpr long kIconicState = 3;
+constexpr long kNormalState = 1;
+
+}  // namespace
+
+void X11Backend::writeSizeHints(Window id, const OwnWindow& own) {
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+  hints.x = own.x;
+  hints.y = own.y;
+  hints.width = hints.min_width = hints.max_width = own.width;
+  hints.height = hints.min_height = hints.max_height = own.height;
+  hints.win_gravity = StaticGravity;
+  XSetWMNormalHints(display_, id, &hints);
+}
+
+void X11Backend::moveToDefaultPlace(NativeWindow native, int x, int y) {
+  moveWindow(native, x, y);
+  OwnWindow* window = own(native);
+  if (window != nullptr && window->kind == WindowKind::Icon) window->defaultPlace = true;
+}
+
+void X11Backend::mapOwn(Window id, OwnWindow& own) {
+  writeWindowState(id, own);
+  if (own.kind == WindowKind::Icon) {
+    prepareIconMap(id, own);  // while still unmapped for moveNative
+    own.mapDeferred = false;
+    XMapRaised(display_, id);
+  } else {
+    own.mapDeferred = false;
+    XMapRaised(display_, id);
+    XMoveWindow(display_, id, own.x, own.y);
+  }
+  mapWatch_.requested(id, monotonicCoarseMs());
+  flush();
+}
+
+void X11Backend::mapDeferredWindows() {
+  for (auto& [id, window] : ownWindows_) {
+    if (window.mapDeferred) mapOwn(id, window);
+  }
+}
+
+void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
+  if (own.defaultPlace) {
+    long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+    bool known = frameExtents(id, extents, true);
+    XRectangle area = workArea();
+    // The default place keeps its distances to the left and bottom edges of the screen,
+    // now from the work area's and outside the frame.
+    int marginLeft = std::max(0, own.x);
+    int marginBottom = std::max(0, DisplayHeight(display_, screen_) - (own.y + own.height));
+    int x = area.x + marginLeft + static_cast<int>(extents[0]);
+    int y = area.y + area.height - marginBottom - static_cast<int>(extents[3]) - own.height;
+    y = std::max(y, area.y + static_cast<int>(extents[2]));
+    own.x = x;
+    own.y = y;
+    // The core learns the place as it learns a drag's; the icon is no longer at the
+    // default place then, unless its frame is still to be measured after the map.
+    if (mover_) mover_(id, toLogical(x), toLogical(y));
+    own.x = x;
+    own.y = y;
+    own.defaultPlace = !known;
+  }
+  writeSizeHints(id, own);
+  XMoveResizeWindow(display_, id, own.x, own.y, own.width, own.height);
+  own.askedX = own.x;
+  own.askedY = own.y;
+  own.placeToCheck = true;
+}
+
+// The manager's frame around the window: true with the four widths when known (none
+// without a manager), false when the manager does not say before the map.
+bool X11Backend::frameExtents(Window id, long extents[4], bool ask) {
+  if (!wmPresent()) return true;
+  auto supported = readLongProperty(display_, root_, citizen_.netSupported, XA_ATOM);
+  if (!supported || std::find(supported->begin(), supported->end(),
+                              citizen_.netRequestFrameExtents) == supported->end())
+    return false;
+  if (ask) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = citizen_.netRequestFrameExtents;
+    event.xclient.format = 32;
+    XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask,
+               &event);
+    flush();
+  }
+  for (int tries = 0; tries < kFrameAnswerTries; ++tries) {
+    auto values = readLongProperty(display_, id, citizen_.netFrameExtents, XA_CARDINAL);
+    if (values && values->size() >= 4) {
+      for (int i = 0; i < 4; ++i) extents[i] = std::clamp(static_cast<long>((*values)[i]), 0L, 512L);
+      return true;
+    }
+    usleep(2000);
+  }
+  return false;
+}
+
+// After the map, for a manager that did not give the frame before it: the frame (the
+// root's child holding the icon) is moved inside the work area if it sticks out.
+void X11Backend::fitIconFrameInWorkArea(Window id, OwnWindow& own) {
+  own.defaultPlace = false;
+  Window frame = id;
+  for (;;) {
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, frame, &rootReturn, &parent, &children, &count)) return;
+    if (children != nullptr) XFree(children);
+    if (parent == root_ || parent == None) break;
+    frame = parent;
+  }
+  Window rootReturn = 0;
+  int fx = 0, fy = 0;
+  unsigned int fw = 0, fh = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display_, frame, &rootReturn, &fx, &fy, &fw, &fh, &border, &depth)) return;
+  int outerW = static_cast<int>(fw + 2 * border);
+  int outerH = static_cast<int>(fh + 2 * border);
+  XRectangle area = workArea();
+  int dx = 0, dy = 0;
+  if (fy + outerH > area.y + area.height) dy = area.y + area.height - (fy + outerH);
+  if (fy + dy < area.y) dy = area.y - fy;
+  if (fx + outerW > area.x + area.width) dx = area.x + area.width - (fx + outerW);
+  if (fx + dx < area.x) dx = area.x - fx;
+  if (dx == 0 && dy == 0) return;
+  own.x += dx;
+  own.y += dy;
+  XMoveWindow(display_, id, own.x, own.y);
+  flush();
+  if (mover_) mover_(id, toLogical(own.x), toLogical(own.y));
+}
+
+// Whether the manager has taken the window on: it is viewable, or the manager keeps it
+// (WM_STATE) mapped or iconic, which is the user's choice and not undone here.
+bool X11Backend::managerHasWindow(Window id) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, id, &attributes)) return true;  // gone: nothing to do
+  if (attributes.map_state == IsViewable) return true;
+  auto state = readLongProperty(display_, id, atoms_.wmState, atoms_.wmState);
+  if (!state || state->empty()) return false;
+  return (*state)[0] == kIconicState ||
+         ((*state)[0] == kNormalState && attributes.map_state != IsUnmapped);
+}
+
+void X11Backend::mapNoticed(Window id, OwnWindow& own) {
+  if (own.kind == WindowKind::Popup) return;
+  endStartupNotification();
+  if (mapWatch_.pending(id) && managerHasWindow(id)) mapWatch_.settled(id);
+  if (own.kind != WindowKind::Icon) return;
+  // Some managers (fvwm) place a window a few pixels off the place its hints give, whatever
+  // its gravity; asked once more after the map, they put it there.
+  if (own.placeToCheck) {
+    own.placeToCheck = false;
+    int x = 0, y = 0;
+    Window child = None;
+    if (XTranslateCoordinates(display_, id, root_, 0, 0, &x, &y, &child) &&
+        (x != own.askedX || y != own.askedY)) {
+      own.x = own.askedX;
+      own.y = own.askedY;
+      XMoveWindow(display_, id, own.x, own.y);
+      flush();
+    }
+  }
+  if (own.defaultPlace) fitIconFrameInWorkArea(id, own);
+}
+
+void X11Backend::lookAtPendingMaps() {
+  std::int64_t deadline = mapWatch_.deadline();
+  if (deadline == kNoDeadline) return;
+  std::int64_t now = monotonicCoarseMs();
+  if (now < deadline) return;
+  for (NativeWindow native : mapWatch_.due(now)) {
+    Window id = static_cast<Window>(native);
+    OwnWindow* window = own(native);
+    if (window == nullptr || !window->mapped || window->mapDeferred || managerHasWindow(id)) {
+      mapWatch_.settled(native);
+      continue;
+    }
+    writeWindowState(id, *window);
+    XMapRaised(display_, id);
+    mapWatch_.requestedAgain(native, now);
+  }
+  flush();
+}
+
+// The poll's timeout, shortened to the next look at a pending map.
+int X11Backend::mapWatchTimeoutMs(int timeoutMs) {
+  std::int64_t deadline = mapWatch_.deadline();
+  if (deadline == kNoDeadline) return timeoutMs;
+  int wait = static_cast<int>(std::clamp<std::int64_t>(deadline - monotonicCoarseMs() + 1, 0,
+                                                       MapWatch::kLongestWaitMs));
+  return timeoutMs < 0 ? wait : std::min(timeoutMs, wait);
+}
+
+void X11Backend::watchManagerSelection() {
+  managerOwner_ = XGetSelectionOwner(display_, citizen_.managerSelection);
+  // A superset of what the window cache selects on the manager's windows.
+  if (managerOwner_ != None)
+    XSelectInput(display_, managerOwner_, PropertyChangeMask | StructureNotifyMask);
+}
+
+// A new manager, or none any more: every window meant to be shown is looked at again.
+void X11Backend::managerChanged() {
+  watchManagerSelection();
+  wmKnown_ = false;
+  std::int64_t now = monotonicCoarseMs();
+  for (auto& [id, window] : ownWindows_) {
+    if (window.kind != WindowKind::Popup && window.mapped && !window.mapDeferred)
+      mapWatch_.requested(id, now);
+  }
+}
+
+}  // namespace platform
