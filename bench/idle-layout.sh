@@ -57,7 +57,9 @@ line_re = re.compile(r"^\s*[\d,]+ \([^)]*\)\s+[^:]*:(.*) \[(.*)\]$")
 ran = set()
 for line in open(annotated):
     match = line_re.match(line.rstrip("\n"))
-    if match and match.group(2) == binary:
+    # Functions the linker already placed in .text.idle show without their object in
+    # valgrind's listing; only names the program's own symbol table holds are taken.
+    if match and match.group(2) in (binary, "???"):
         ran.update(names.get(match.group(1), ()))
 print("/* The functions the idle program runs, made by bench/idle-layout.sh: placed together")
 print("   before the rest of the program's code. A name no longer in the program matches")
