@@ -37,6 +37,9 @@ void printHelp(std::FILE* out) {
                "Settings are kept in $XDG_CONFIG_HOME/horlogix.ini, else\n"
                "~/.config/horlogix.ini (here: %s).\n"
                "The icon's menu (right click) opens the Settings dialog.\n"
+               "With Panel=Yes in its [Icon] section the icon goes to the desktop panel's\n"
+               "tray instead (StatusNotifierItem, else the X11 system tray); a click there\n"
+               "opens Settings and the menu is the icon's.\n"
                "\n"
                "To quit: right click the icon and choose Close, or send the process SIGTERM.\n"
                "A second start while the icon is shown ends at once; while the icon is\n"
@@ -54,7 +57,12 @@ int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FI
     return 0;
   }
   if (argc == 2 && std::strcmp(argument, "--version") == 0) {
-    std::fprintf(out, "horlogix %s\n", HORLOGIX_VERSION);
+    std::fprintf(out,
+                 "horlogix %s\n"
+                 "Copyright (c) 2026 The Horlogix developers\n"
+                 "MIT License: free software, free to change and pass on; no warranty.\n"
+                 "See /usr/share/doc/horlogix/copyright or the LICENSE file of the source.\n",
+                 HORLOGIX_VERSION);
     return 0;
   }
   if (argc > 2)

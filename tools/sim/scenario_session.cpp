@@ -427,6 +427,12 @@ bool ScenarioSession::stageVerb(const std::vector<std::string>& w, bool* handled
         !platform::writePng(platform::framedWindowPicture(dialogs.back()), w[1])) {
       scriptError("png-dialog FILE with a dialog open", w.size() > 1 ? quote(w[1]) : "nothing");
     }
+  } else if (verb == "png-box") {
+    std::vector<platform::MessageBoxInfo> boxes = platform::openMessageBoxes();
+    if (w.size() != 2 || boxes.empty() ||
+        !platform::writePng(platform::framedWindowPicture(boxes.back().window), w[1])) {
+      scriptError("png-box FILE with a message box open", w.size() > 1 ? quote(w[1]) : "nothing");
+    }
   } else if (verb == "png") {
     const platform::Surface* surface = platform::windowSurface(iconWindow());
     if (w.size() != 2 || surface == nullptr || !platform::writePng(*surface, w[1])) {
@@ -856,6 +862,16 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     bool got = (state & MF_CHECKED) != 0;
     return got == flag ? pass() : fail("menu-checked " + w[2] + " " + w[3], yesNo(got));
   }
+  if (what == "menu-enabled") {
+    if (args != 2 || !parseInt(w[2], &n) || !parseYesNo(w[3], &flag)) {
+      return usage("menu-enabled ID yes|no");
+    }
+    HMENU menu = icon != 0 ? GetSystemMenu(icon, FALSE) : 0;
+    UINT state = menu != 0 ? GetMenuState(menu, static_cast<UINT>(n), MF_BYCOMMAND) : 0xFFFF;
+    if (state == 0xFFFF) return fail("menu item " + w[2], "no such item");
+    bool got = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    return got == flag ? pass() : fail("menu-enabled " + w[2] + " " + w[3], yesNo(got));
+  }
   if (what == "clipboard" || what == "primary") {
     if (args != 1) return usage(what + " TEXT");
     const std::string& got = desktop_->selection(what == "clipboard" ? platform::Selection::Clipboard
@@ -881,6 +897,17 @@ void ScenarioSession::check(const std::vector<std::string>& w) {
     bool ok = caption == w[2] && text == w[3];
     return ok ? pass()
               : fail("box " + quote(w[2]) + " " + quote(w[3]), "box " + quote(caption) + " " + quote(text));
+  }
+  if (what == "box-size") {
+    long width = 0, height = 0;
+    if (args != 2 || !parseInt(w[2], &width) || !parseInt(w[3], &height)) return usage("box-size W H");
+    std::vector<platform::MessageBoxInfo> boxes = platform::openMessageBoxes();
+    if (boxes.empty()) return fail("box-size " + w[2] + " " + w[3], "no box");
+    RECT rect;
+    GetWindowRect(boxes.back().window, &rect);
+    std::string got = std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top);
+    bool ok = rect.right - rect.left == width && rect.bottom - rect.top == height;
+    return ok ? pass() : fail("box-size " + w[2] + " " + w[3], got);
   }
   if (what == "dialog" || what == "no-dialog") {
     std::vector<HWND> dialogs = platform::openDialogWindows();

@@ -14,18 +14,21 @@
 // clicks and keys on the other windows, close requests, titles of any window (UTF-8),
 // with a record on every window we retitle of the title it had (x11_title_record.cpp),
 // active window, iconic state, activation, the bell, moving the icon from its menu, the
-// wall-clock timer wake-up and the end signals (SIGTERM, SIGINT, SIGHUP).
+// wall-clock timer wake-up, the end signals (SIGTERM, SIGINT, SIGHUP), and the icon in a
+// panel instead of on the desktop (a StatusNotifierItem or the X11 system tray).
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
 // x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
 // x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
-// x11_clipboard.cpp (CLIPBOARD and PRIMARY).
+// x11_clipboard.cpp (CLIPBOARD and PRIMARY), x11_tray.cpp (the icon in a panel's tray,
+// with platform/panel/).
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +44,7 @@
 #include "platform/backend/x11/x11_atoms.h"
 #include "platform/backend/x11/x11_citizen_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_tray.h"
 #include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
 
@@ -101,9 +105,22 @@ struct OwnWindow {
   std::string title;
   bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
+  // A dialog or box: modal over its owner. blocked: the owner of one (disabled), which
+  // never keeps the activation. shownOrder: when it was last shown, the top one highest.
+  bool modal = false;
+  bool blocked = false;
+  std::uint64_t shownOrder = 0;
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
+  // The icon put at its default place by us: where, and its distances (device pixels)
+  // from the work area's left and bottom edges, so that it follows the work area when a
+  // panel or a toolbar appears after it (a manager started with the program).
+  bool followsWorkArea = false;
+  int defaultX = 0;
+  int defaultY = 0;
+  int marginLeft = 0;
+  int marginBottom = 0;
   int askedX = 0;
   int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
@@ -143,10 +160,14 @@ class X11Backend final : public Backend {
   void moveWindow(NativeWindow window, int x, int y) override;
   void moveToDefaultPlace(NativeWindow window, int x, int y) override;
   int scaleFactor() override { return scale_; }
+  void fitScaleTo(int width, int height) override;
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
+  void setEnabled(NativeWindow window, bool enabled) override;
+  void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
+  RECT desktopWorkArea() override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
@@ -172,6 +193,10 @@ class X11Backend final : public Backend {
   // x11_clipboard.cpp
   void offerSelection(Selection which, const std::string& text) override;
   std::string selectionText(Selection which) override;
+
+  // x11_tray.cpp: from now on the icon goes to a panel when it is shown.
+  void usePanel(PanelHooks hooks);
+  std::uint64_t panelSignalsSent() const;
 
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
@@ -199,11 +224,13 @@ class X11Backend final : public Backend {
   void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
   void onKeyRelease(XEvent& event);
+  void onKeymapNotify(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+  void onFocusIn(XEvent& event);
   void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
   // x11_clipboard.cpp: the selections' events, passing on what is not theirs
@@ -220,10 +247,17 @@ class X11Backend final : public Backend {
   void takeEndSignals();
   void forgetBadWindows();
 
+  // x11_dialog_windows.cpp: the top modal dialog or box (0: none) and the rule that it,
+  // never its disabled owner, is the active window.
+  Window topModal() const;
+  void redirectActivation(Window window);
+  void raiseToFront(Window window);
+
   // x11_keyboard.cpp
   XIC inputContextFor(Window window);
   void forgetInputContext(Window window);
   void postShiftState(Window window, unsigned int state);
+  bool heldKeyEvent(XEvent& event);
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -260,6 +294,8 @@ class X11Backend final : public Backend {
   void prepareIconMap(Window id, OwnWindow& own);
   bool frameExtents(Window id, long extents[4], bool ask);
   void fitIconFrameInWorkArea(Window id, OwnWindow& own);
+  // _NET_WORKAREA changed: an icon still at its default place moves to the new one.
+  void workAreaChanged();
   bool managerHasWindow(Window id);
   void mapNoticed(Window id, OwnWindow& own);
   void lookAtPendingMaps();
@@ -290,6 +326,32 @@ class X11Backend final : public Backend {
   void dropRecord(Window window);
 
   void post(Window window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // x11_tray.cpp: each panelTakes* answers whether the panel dealt with it.
+  bool panelHolds(Window window) const;
+  bool panelTakesVisible(Window window, OwnWindow& own, bool visible);
+  bool panelTakesPresent(Window window, const Surface& surface);
+  bool panelTakesExpose(Window window);
+  bool panelTakesConfigure(const XConfigureEvent& configure);
+  bool panelTakesClientMessage(const XClientMessageEvent& message);
+  bool panelTakesDestroy(Window window);
+  bool panelTakesReparent(const XReparentEvent& reparent);
+  bool panelTakesMap(Window window);
+  void onReparentNotify(XEvent& event);
+  int panelDescriptor(short* events) const;  // -1: none
+  bool panelProcessSoon() const;
+  void panelProcess();
+  bool openPanelItem();
+  bool showPanelItem();
+  void choosePanelWay(bool tryItem = true);
+  void onWatcherChanged(bool present);
+  void refreshPanelIcon();
+  void putIconOnDesktop(OwnWindow& window);
+  bool takeIconOffDesktop();
+  bool dockInTray();
+  void leaveTray();
+  void writeEmbedInfo(bool mapped);
+  void repaintTray();
 
   Display* display_;
   int scale_ = 1;  // device pixels per pixel of the program (Xft.dpi), fixed at open
@@ -348,6 +410,13 @@ class X11Backend final : public Backend {
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
   bool controlPosted_ = false;
+  // How many of our windows are disabled owners now, and the count of shows so far.
+  int blockedWindows_ = 0;
+  std::uint64_t shows_ = 0;
+  // Keys that were already down when one of our windows got the focus (KeymapNotify):
+  // their presses (the server's repeats) are not ours and are dropped until the key is
+  // released. A key held since before a dialog existed never acts on it.
+  std::bitset<256> heldFromBefore_;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;
@@ -375,6 +444,10 @@ class X11Backend final : public Backend {
   bool startupEnded_ = false;
   // The selections' window and what we hold, made at the first copy or paste.
   std::shared_ptr<X11Clipboard> clipboard_;
+  // The icon in a panel (null: on the desktop), and the last readings, for its tooltip.
+  std::unique_ptr<IconPanel> panel_;
+  std::uint64_t lastFreeBytes_ = 0;
+  int lastFreePercent_ = 0;
 };
 
 // How long after the loop took in the events an answer may rest on them alone.

@@ -68,7 +68,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   attributes.background_pixel = framed ? 0xC0C0C0 : WhitePixel(display_, screen_);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                           KeyReleaseMask |
-                          StructureNotifyMask | FocusChangeMask;
+                          StructureNotifyMask | FocusChangeMask | KeymapStateMask;
   if (icon || framed) attributes.event_mask |= Button1MotionMask;  // dragging, selecting
   if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
   // A popup is placed, raised and closed by us alone, without the window manager.
@@ -128,15 +128,17 @@ void X11Backend::destroyWindow(NativeWindow native) {
   releasePopup(static_cast<Window>(native));
   if (movingIcon_ == native) endIconMove(false);
   forgetInputContext(static_cast<Window>(native));
+  if (window->blocked) --blockedWindows_;
   XDestroyWindow(display_, static_cast<Window>(native));
   flush();
   ownWindows_.erase(static_cast<Window>(native));
 }
 
 void X11Backend::writeWindowState(Window window, const OwnWindow& own) {
-  Atom states[3];
+  Atom states[4];
   int count = 0;
   if (own.topmost) states[count++] = atoms_.netWmStateAbove;
+  if (own.modal) states[count++] = atoms_.netWmStateModal;
   if (own.kind == WindowKind::Icon) {
     states[count++] = atoms_.netWmStateSkipTaskbar;
     states[count++] = atoms_.netWmStateSkipPager;
@@ -178,6 +180,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     flush();
     return;
   }
+  if (panelTakesVisible(id, *window, visible)) return;
   if (visible) {
     if (window->mapped) {
       // Shown already (or about to be): raised, as a map of a shown window does.
@@ -186,6 +189,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
       return;
     }
     window->mapped = true;
+    window->shownOrder = ++shows_;
     // The state is read by the manager when it takes the window on; ABOVE is asked for
     // again on MapNotify in case it was not. The icon is mapped when the loop next waits,
     // with the place and state the program gives it meanwhile (x11_map_watch.cpp).
@@ -211,6 +215,7 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   window->topmost = topmost;
+  if (panelHolds(static_cast<Window>(native))) return;  // a panel's icon is never above
   // The property serves a window not yet taken on by the manager, the request one it
   // manages; a manager that was not ready for either is asked again on MapNotify.
   writeWindowState(static_cast<Window>(native), *window);
@@ -220,7 +225,10 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
 
 void X11Backend::moveWindow(NativeWindow native, int x, int y) {
   constexpr int kFarOut = 1 << 20;  // keeps the product in range; no screen is this large
-  if (OwnWindow* window = own(native)) window->defaultPlace = false;
+  if (OwnWindow* window = own(native)) {
+    window->defaultPlace = false;
+    window->followsWorkArea = false;
+  }
   moveNative(native, std::clamp(x, -kFarOut, kFarOut) * scale_, std::clamp(y, -kFarOut, kFarOut) * scale_);
 }
 
@@ -234,6 +242,7 @@ void X11Backend::moveNative(NativeWindow native, int x, int y) {
   }
   window->x = x;
   window->y = y;
+  if (panelHolds(static_cast<Window>(native))) return;  // the panel places it
   // An icon not mapped yet goes out configured at its map, in one request.
   if (window->kind == WindowKind::Icon && (!window->mapped || window->mapDeferred)) return;
   XMoveWindow(display_, static_cast<Window>(native), x, y);
@@ -248,6 +257,7 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
       surface.pixels.size() < static_cast<std::size_t>(width) * height)
     return;
   Window id = static_cast<Window>(native);
+  if (panelTakesPresent(id, surface)) return;
   if (width != window->width || height != window->height) {
     destroyImage(*window);
     window->width = std::min(width, 8192);

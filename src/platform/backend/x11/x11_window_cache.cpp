@@ -136,9 +136,12 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       activeKnown_ = false;
       // A window named anew may have an id the server gave out again.
       goneIds_.clear();
+      // While a dialog is modal its owner never stays active.
+      if (blockedWindows_ > 0) redirectActivation(rawActiveWindow());
     }
     // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
     if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
+    if (property.atom == citizen_.netWorkarea) workAreaChanged();
     return;
   }
   auto found = foreign_.find(property.window);
@@ -158,6 +161,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 
 void X11Backend::onDestroyNotify(XEvent& event) {
   if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
+  if (panelTakesDestroy(event.xdestroywindow.window)) return;
   windowIsGone(event.xdestroywindow.window);
 }
 
