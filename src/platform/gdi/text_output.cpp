@@ -7,6 +7,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/glyph_drawing.h"
+#include "platform/gdi/repeated_text.h"
 #include "platform/gdi/text_decoding.h"
 #include "platform/gdi/text_shaping.h"
 
@@ -39,14 +40,14 @@ void recordOpaqueText(Surface& surface, const RECT& box, std::string_view text, 
       return;
     }
   }
-  surface.opaqueTexts.push_back(OpaqueText{box, std::string(text), textColor, backColor});
+  surface.opaqueTexts.push_back(OpaqueText{box, std::string(text), textColor, backColor, {}, {}});
 }
 
 }  // namespace
 }  // namespace platform
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
-                const int* dx) {
+BOOL platform::drawTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                           UINT count, const int* dx) {
   using namespace platform;
   DeviceContext* context = findDeviceContext(dc);
   if (context == nullptr || context->surface == nullptr) return FALSE;

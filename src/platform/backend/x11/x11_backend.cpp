@@ -126,13 +126,7 @@ std::int64_t X11Backend::timerDueAfterClockWentBack(std::int64_t dueMs, std::int
 
 std::int64_t X11Backend::nowMs() {
   // A new zone file or TZ takes effect at the next reading of the time.
-  if (zoneWatch_.mustLookUp(monotonicCoarseMs())) tzset();
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 +
-         now.tv_nsec / 1'000'000;
+  return zoneWatch_.localNowMs();
 }
 
 std::uint64_t X11Backend::freeMemoryBytes() { return lastFreeBytes_ = readMemAvailableBytes(); }

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/backend/x11/x11_backend.h"
+#include "platform/kernel/startup_pages.h"
 
 namespace platform {
 
@@ -92,7 +93,8 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   // What start-up used and freed (font matching, the main window's first size) goes
   // back to the system once the program has settled into its once-a-second rhythm.
   if (!startupTrimmed_ && monotonicCoarseMs() - openedAtMs_ >= kSettledMs) {
-    malloc_trim(0);
+    dropStartupPages();  // the code and read-only data only start-up ran through
+    malloc_trim(0);      // after it, so that its reading of smaps goes back too
     startupTrimmed_ = true;
   }
   // A negative descriptor is skipped. The fourth carries other instances' messages, which
