@@ -8,7 +8,7 @@
 
 #include "allocation_counter.h"
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/gdi/device_context.h"
 #include "platform/win16.h"
 

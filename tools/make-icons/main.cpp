@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/gdi/png_writer.h"
 #include "resources/icons.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/gdi/font_cache.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/gdi/device_context.h"
 #include "platform/win16.h"
 
