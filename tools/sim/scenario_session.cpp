@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/message_boxes.h"
+#include "platform/dialog/message_boxes.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_frame.h"
 #include "platform/commdlg/file_picker.h"

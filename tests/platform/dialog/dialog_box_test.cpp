@@ -4,7 +4,7 @@
 // WM_INITDIALOG.
 #include <gtest/gtest.h>
 
-#include "platform/core/message_boxes.h"
+#include "platform/dialog/message_boxes.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/gdi/icon_drawing.h"
 #include "platform/core/window_access.h"
