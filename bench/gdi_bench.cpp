@@ -8,8 +8,8 @@
 
 #include "allocation_counter.h"
 
-#include "platform/pixels/surface.h"
 #include "platform/gdi/device_context.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/pixels/surface.h"
 #include "platform/gdi/font_cache.h"
+#include "platform/pixels/surface.h"
 
 namespace platform {
 
