@@ -12,6 +12,8 @@
 #include "desktop/wayland_notice.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
+#include "platform/dialog/largest_dialog.h"
+#include "platform/kernel/profile_batch.h"
 #include "platform/session/session.h"
 #include "platform/win16.h"
 #include "resources/program_resources.h"
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
   }
   platform::installBackend(std::move(backend));
   RegisterProgramResources();
+  // On a small high-density screen the factor is lowered until the largest dialog fits.
+  platform::fitScaleToLargestDialog();
   // The X server itself tells whether this user's program already runs on it.
   std::string sessionProblem;
   HINSTANCE previousInstance = platform::session::join({}, &sessionProblem);
@@ -50,5 +54,9 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  // Every series of settings writes reaches the file as one replacement, before the
+  // program next waits, reads a setting or tells another instance: also the series a
+  // second instance saves outside any window procedure.
+  platform::ProfileWriteScope profileWrites;
   return WinMain(1, previousInstance, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox xclip
   metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file
+  icewm jwm
   "$@"
 )
 

@@ -8,7 +8,7 @@ set -u
 test_binary=$1
 shift
 
-for tool in Xvfb openbox xdotool xprop xwininfo wmctrl xterm import; do
+for tool in Xvfb "${X11_TEST_WM:-openbox}" xdotool xprop xwininfo wmctrl xterm import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed; the real-desktop tests need Xvfb, openbox, xdotool, x11-utils, wmctrl, xterm and imagemagick" >&2
     exit 77
@@ -55,7 +55,9 @@ export DISPLAY
 HOME=$work
 export HOME
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# X11_TEST_WM names another window manager to run instead (a test of what must hold
+# under every manager); it must be installed.
+${X11_TEST_WM:-openbox --sm-disable} >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do

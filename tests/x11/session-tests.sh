@@ -195,6 +195,45 @@ no_visible_icon || fail "the icon came back although the file still hides it"
 word 2 1 0" ] || fail "the second instance's guard writes: $(grep "^$later " "$case_dir/trace")"
 end
 
+begin "whatever way a second instance's dialog ends, the next start opens Settings"
+write_settings Yes Yes No
+start_first
+# Each road out, then a new start: its dialog must open and stay open (a key left held
+# down on the server by the previous road repeats into every new window).
+for road in synthetic-escape close-button sigterm kill-9 synthetic-escape; do
+  start_later_in_background
+  wait_until 100 dialog_open || { fail "$road: the second instance opened no Settings dialog"; break; }
+  sleep 1
+  dialog=$(settings_dialog)
+  [ -n "$dialog" ] || { fail "$road: the Settings dialog closed by itself"; break; }
+  # A key held since before the dialog came up does not act on it; once released, it
+  # does again.
+  xdotool keyup Escape
+  case $road in
+    synthetic-escape)
+      # xdotool presses the key through the server (the window has the focus) and sends
+      # its release to the window the press destroyed: the key stays down on the server.
+      xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+      xdotool key --window "$dialog" Escape >/dev/null 2>&1 ;;
+    close-button) wmctrl -i -c "$dialog" ;;
+    sigterm) kill -TERM "$later" ;;
+    kill-9) kill -9 "$later" ;;
+  esac
+  wait_end "$later"
+  [ "$ended_status" -eq 124 ] && fail "$road: the second instance did not end"
+  alive "$first" || fail "$road: the first instance ended"
+done
+# The last road left the guard free: one more start holds the dialog, for good.
+start_later_in_background
+wait_until 100 dialog_open || fail "no Settings dialog after the last road"
+sleep 1.5
+dialog_open || fail "the last Settings dialog closed by itself"
+cancel_dialog
+wait_end "$later"
+[ "$ended_status" -eq 0 ] || fail "the last second instance ended with $ended_status"
+xdotool keyup Escape
+end
+
 begin "the first instance killed with -9 while a second instance's dialog is open"
 write_settings Yes no No
 start_first

@@ -66,6 +66,12 @@ class Backend {
   // A dialog or message box: it stays above its owner (0: none) and can be resized only
   // when `resizable`. Called before it is first shown.
   virtual void setDialogFrame(NativeWindow, NativeWindow /*owner*/, bool /*resizable*/) {}
+  // EnableWindow on one of our top-level windows: a disabled one is the owner of a modal
+  // dialog, which takes the activation whenever the owner would get it.
+  virtual void setEnabled(NativeWindow, bool /*enabled*/) {}
+  // Another instance was started while this one shows a dialog or box: the top one is
+  // brought back (from iconic too) and activated. A desktop without a pointer does nothing.
+  virtual void bringDialogsToFront() {}
   // "Move" from the icon's menu: the icon follows the pointer and the arrow keys until
   // a click or Enter drops it (the new place is reported as a drag's is) or Escape puts
   // it back. A desktop without a pointer does nothing.
@@ -87,6 +93,10 @@ class Backend {
   // position and size through this interface is in the program's pixels; only the
   // surfaces handed to present carry device pixels (Surface::scale).
   virtual int scaleFactor() { return 1; }
+  // The largest window the program will show (its largest dialog), in its pixels, told
+  // once before its first window: the factor is lowered until that window fits the work
+  // area.
+  virtual void fitScaleTo(int /*width*/, int /*height*/) {}
 
   // The size of the screen in pixels, for placing boxes in its middle.
   virtual void screenSize(int* width, int* height) {

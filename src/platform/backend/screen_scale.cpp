@@ -48,4 +48,13 @@ int screenScaleFromResources(const char* resources) {
   return scale;
 }
 
+int scaleThatFits(int scale, int width, int height, int areaWidth, int areaHeight, int frameWidth,
+                  int frameHeight) {
+  auto fits = [&](long s) {
+    return width * s + frameWidth <= areaWidth && height * s + frameHeight <= areaHeight;
+  };
+  while (scale > 1 && !fits(scale)) --scale;
+  return scale < 1 ? 1 : scale;
+}
+
 }  // namespace platform

@@ -11,4 +11,11 @@ constexpr int kMaxScreenScale = 8;
 // `resources` is the resource manager string (lines "name:\tvalue"); null for none.
 int screenScaleFromResources(const char* resources);
 
+// The factor lowered, one step at a time, until a window of width x height pixels of the
+// program, with the window manager's frame around it (frameWidth, frameHeight device
+// pixels), fits the work area; 1 at the least. A dialog taller than the screen would put
+// its buttons out of the mouse's reach.
+int scaleThatFits(int scale, int width, int height, int areaWidth, int areaHeight, int frameWidth,
+                  int frameHeight);
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // deep as the program nests); PostMessage queues. GetMessage hands out posted messages
 // first, then WM_QUIT, then a waiting timer message, and otherwise asks the backend to
 // wait for input.
+#include "platform/kernel/profile_batch.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/core/popup_menu.h"
 #include "platform/core/window_access.h"
@@ -30,6 +31,8 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   platform::Window* w = windowManager().findOwn(window);
   if (w == nullptr || w->procedure == nullptr) return 0;
   WindowProcedure procedure = w->procedure;
+  // The profile writes the procedure makes reach the file together when it returns.
+  platform::ProfileWriteScope profileWrites;
   return procedure(window, message, wParam, lParam);
 }
 
@@ -74,6 +77,8 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
         platform::takeWaitingTimer(msg)) {
       return TRUE;
     }
+    // Nothing kept waits for the user: what was written is on disk before the wait.
+    platform::flushProfileWrites();
     backend().waitForInput(platform::nextTimerDueMs());
   }
 }

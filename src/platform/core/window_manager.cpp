@@ -81,10 +81,12 @@ std::string lowerAscii(const std::string& text) {
 }  // namespace platform
 
 #include "platform/core/process_end.h"
+#include "platform/kernel/profile_batch.h"
 
 namespace platform {
 
 void endProgramProcess() {
+  flushProfileWrites();
   std::vector<NativeWindow> natives;
   for (auto& [handle, window] : windowManager().windows) {
     if (window->own && window->native != 0) natives.push_back(window->native);

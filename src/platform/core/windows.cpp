@@ -320,6 +320,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   bool enabled = enable != FALSE;
   if (w->enabled == enabled) return wasDisabled;
   w->enabled = enabled;
+  if (w->native != 0) backend().setEnabled(w->native, enabled);
   // A control redraws itself grey or black.
   SendMessage(window, WM_ENABLE, enabled ? TRUE : FALSE, 0);
   return wasDisabled;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/session/session.h"
 #include "platform/core/own_windows.h"
 #include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
@@ -437,6 +438,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
   NativeWindow previouslyActive = backend().activeWindow();
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  bool shown = false;
 
   backend().setDialogFrame(nativeForHandle(dialog.window), nativeForHandle(owner),
                            (t->style & WS_THICKFRAME) != 0);
@@ -446,6 +448,8 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
     if (focusRule != 0 && first != 0) focusControl(dialog, first, true);
     // Painted before it is shown, so no empty frame ever reaches the screen.
     paintDialog(dialog);
+    session::noteDialogShown();
+    shown = true;
     ShowWindow(dialog.window, SW_SHOWNORMAL);
     SetActiveWindow(dialog.window);
     while (!dialog.ended && windowManager().findOwn(dialog.window) != nullptr) {
@@ -463,6 +467,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
 
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   destroyDialogWindows(dialog);
+  if (shown) session::noteDialogEnded();
   // The window that was active before the dialog gets the activation back, if it can.
   if (previouslyActive != 0 && backend().exists(previouslyActive) &&
       backend().isShown(previouslyActive)) {

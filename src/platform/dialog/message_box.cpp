@@ -13,6 +13,7 @@
 #include "platform/dialog/dialog_frame.h"
 #include "platform/dialog/message_box_face.h"
 #include "platform/dialog/message_boxes.h"
+#include "platform/session/session.h"
 
 namespace platform {
 namespace {
@@ -130,6 +131,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   bool ownerWasEnabled = owner != 0 && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
   platform::paintMessageBox(box.window, box.face);
+  platform::session::noteDialogShown();
   ShowWindow(box.window, SW_SHOWNORMAL);
   SetActiveWindow(box.window);
 
@@ -139,6 +141,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   DestroyWindow(box.window);
+  platform::session::noteDialogEnded();
   // The window that was active before the box gets the activation back, if it can.
   if (previouslyActive != 0 && backend().exists(previouslyActive) &&
       backend().isShown(previouslyActive)) {

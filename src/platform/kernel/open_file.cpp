@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/kernel/profile_batch.h"
 #include "platform/kernel/settings_directory.h"
 #include "platform/win16.h"
 
@@ -19,6 +20,7 @@ constexpr UINT kInvalidFunction = 1;
 
 HFILE OpenFile(LPCSTR fileName, OFSTRUCT* info, UINT style) {
   const std::string path = platform::resolveProfilePath(fileName);
+  platform::flushProfileWrites();  // a file the profile calls are about to make is there
   struct stat status {};
   const bool exists = !path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
   const bool supported = (style & OF_EXIST) != 0;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kCopyBytes = 64 * 1024;
+// Up to this size a file's text is held whole while several changes are made to it.
+constexpr off_t kWholeTextBytes = 4 * 1024 * 1024;
 
 // Closes a descriptor at the end of its scope.
 class FileDescriptor {
@@ -37,6 +40,10 @@ class FileDescriptor {
     const int fd = fd_;
     fd_ = -1;
     return fd;
+  }
+  void reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
   }
 
  private:
@@ -64,12 +71,28 @@ class FileSource : public ByteSource {
   bool failed_ = false;
 };
 
-// Opens a regular file for reading; a FIFO or device would block or never end.
-int openRegularFile(int dirFd, const char* path) {
+// What a file that is not a regular one is, for the line that says so.
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+// Opens a regular file for reading; a FIFO or device would block or never end, so it is
+// opened without waiting and refused. On failure *why says why, "" for a missing file.
+int openRegularFile(int dirFd, const char* path, std::string* why = nullptr) {
   const int fd = openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    const int error = errno;
+    if (why != nullptr) *why = error == ENOENT ? "" : std::strerror(error);
+    errno = error;
+    return -1;
+  }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (why != nullptr) *why = "it is " + kindOf(info.st_mode) + ", not a settings file";
     close(fd);
     errno = EINVAL;
     return -1;
@@ -216,54 +239,120 @@ bool writeNewText(int oldFd, const ProfileEdit& edit, int tempFd) {
 }  // namespace
 
 std::optional<std::string> readProfileValue(const std::string& path, const std::string& section,
-                                            const std::string& key) {
+                                            const std::string& key, std::string* problem) {
   sweepBeforeFirstRead(path);
-  FileDescriptor fd(openRegularFile(AT_FDCWD, path.c_str()));
-  if (fd.get() < 0) return std::nullopt;
+  std::string why;
+  FileDescriptor fd(openRegularFile(AT_FDCWD, path.c_str(), &why));
+  if (fd.get() < 0) {
+    if (problem != nullptr) *problem = why;
+    return std::nullopt;
+  }
   FileSource source(fd.get());
-  return findProfileValue(source, section, key);
+  std::optional<std::string> value = findProfileValue(source, section, key);
+  if (source.failed() && problem != nullptr) *problem = std::string("reading it failed: ") + std::strerror(errno);
+  return value;
 }
 
-bool writeProfileChange(const std::string& path, const ProfileChange& change) {
-  if (path.empty() || !isWritableProfileChange(change)) return false;
+bool writeProfileChange(const std::string& path, const ProfileChange& change, std::string* problem) {
+  return writeProfileChanges(path, std::vector<ProfileChange>{change}, problem);
+}
+
+bool writeProfileChanges(const std::string& path, const std::vector<ProfileChange>& changes,
+                         std::string* problem) {
+  std::string ignored;
+  std::string& why = problem != nullptr ? *problem : ignored;
+  why.clear();
+  auto failed = [&why](std::string reason) {
+    why = std::move(reason);
+    return false;
+  };
+  auto systemError = [&failed](const char* what) { return failed(what + std::string(std::strerror(errno))); };
+  if (path.empty() || changes.empty()) return false;
+  bool deletion = true;
+  for (const ProfileChange& change : changes) {
+    if (!isWritableProfileChange(change)) return false;
+    if (change.key && change.value) deletion = false;
+  }
   const std::string target = writeTarget(path);
   std::string dir, base;
   splitPath(target, &dir, &base);
   if (base.empty()) return false;
 
   // The directory's own lock serializes every writer of files in it.
-  const bool deletion = !change.key || !change.value;
   FileDescriptor dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.get() < 0) return deletion && errno == ENOENT;  // nothing there to delete
+  if (dirFd.get() < 0) {
+    if (deletion && errno == ENOENT) return true;  // nothing there to delete
+    return systemError(("its directory " + dir + " cannot be opened: ").c_str());
+  }
   while (flock(dirFd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return systemError("its directory cannot be locked: ");
   }
   if (firstUseOf(target)) removeOrphanedTemporaries(dirFd.get(), base);
 
-  FileDescriptor oldFd(openRegularFile(dirFd.get(), base.c_str()));
+  std::string openProblem;
+  FileDescriptor oldFd(openRegularFile(dirFd.get(), base.c_str(), &openProblem));
   struct stat oldInfo {};
   if (oldFd.get() >= 0) {
-    if (fstat(oldFd.get(), &oldInfo) != 0) return false;
+    if (fstat(oldFd.get(), &oldInfo) != 0) return systemError("");
     // A file the user may not write is the user's choice: it is never replaced.
-    if (!userMayWrite(dirFd.get(), base.c_str(), oldInfo)) return false;
+    if (!userMayWrite(dirFd.get(), base.c_str(), oldInfo)) {
+      char mode[16];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(oldInfo.st_mode & 07777));
+      return failed(std::string("the file may not be written (mode ") + mode + ")");
+    }
   } else if (errno != ENOENT) {
-    return false;  // present but unreadable, or not a regular file: never replace it
+    return failed(openProblem);  // present but unreadable, or not a regular file: never replace it
   }
 
+  // One change is planned against the old file as it streams by; several are carried out
+  // one after the other on its text, so that all of them go into one new file. A file
+  // too large to hold takes them one at a time instead, each its own replacement.
+  if (changes.size() > 1 && oldFd.get() >= 0 && oldInfo.st_size > kWholeTextBytes) {
+    oldFd.reset();
+    dirFd.reset();  // the lock goes with it: each write takes it again
+    for (const ProfileChange& change : changes) {
+      if (!writeProfileChanges(path, std::vector<ProfileChange>{change}, problem)) return false;
+    }
+    return true;
+  }
   ProfileEdit edit;
-  if (oldFd.get() >= 0) {
-    FileSource source(oldFd.get());
-    edit = planProfileWrite(source, change);
-    if (source.failed()) return false;
+  if (changes.size() == 1) {
+    if (oldFd.get() >= 0) {
+      FileSource source(oldFd.get());
+      edit = planProfileWrite(source, changes.front());
+      if (source.failed()) return systemError("reading it failed: ");
+    } else {
+      StringSource empty("");
+      edit = planProfileWrite(empty, changes.front());
+    }
   } else {
-    StringSource empty("");
-    edit = planProfileWrite(empty, change);
+    std::string text;
+    if (oldFd.get() >= 0) {
+      text.resize(static_cast<std::size_t>(oldInfo.st_size));
+      std::size_t have = 0;
+      while (have < text.size()) {
+        const ssize_t n = pread(oldFd.get(), text.data() + have, text.size() - have, static_cast<off_t>(have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return systemError("reading it failed: ");
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+      }
+      text.resize(have);
+    }
+    for (const ProfileChange& change : changes) {
+      StringSource source(text);
+      ProfileEdit step = planProfileWrite(source, change);
+      if (!step.changed) continue;
+      text = applyProfileEdit(text, step);
+      edit.changed = true;
+    }
+    edit.pieces.assign(1, ProfileEdit::Piece{0, 0, std::move(text)});
   }
   if (!edit.changed) return true;
 
   std::string tempPath = dir + "/." + base + ".XXXXXX";
   FileDescriptor tempFd(mkostemp(tempPath.data(), O_CLOEXEC));
-  if (tempFd.get() < 0) return false;
+  if (tempFd.get() < 0) return systemError(("cannot make a new file in " + dir + ": ").c_str());
   // Held until the rename: a temporary nobody holds is what a killed write left.
   bool ok = flock(tempFd.get(), LOCK_EX) == 0;
   if (ok && oldFd.get() >= 0) {
@@ -274,11 +363,19 @@ bool writeProfileChange(const std::string& path, const ProfileChange& change) {
     }
   }
   ok = ok && writeNewText(oldFd.get(), edit, tempFd.get());
-  ok = close(tempFd.release()) == 0 && ok;
-  ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
+  int error = ok ? 0 : errno;
+  if (close(tempFd.release()) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(tempPath.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     unlink(tempPath.c_str());
-    return false;
+    errno = error;
+    return systemError("");
   }
   // The rename itself is made durable too; a failure here no longer endangers the file.
   fsync(dirFd.get());

@@ -43,6 +43,14 @@ const ResourceEntry* findResourceEntry(const char* type, const char* name) {
   return nullptr;
 }
 
+void forEachResource(const char* type, const std::function<void(const ResourceEntry&)>& visit) {
+  for (std::size_t i = 0; i < gCount; ++i) {
+    if (strcasecmp(gEntries[i].type, type) == 0) visit(gEntries[i]);
+  }
+  for (const ResourceEntry& e : platformEntries())
+    if (strcasecmp(e.type, type) == 0) visit(e);
+}
+
 const ResourceEntry* resourceEntryAt(const void* data) {
   for (std::size_t i = 0; i < gCount; ++i) {
     if (gEntries[i].data == data) return &gEntries[i];

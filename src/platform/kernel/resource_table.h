@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -24,6 +25,8 @@ const ResourceEntry* findResourceEntry(const char* type, const char* name);
 // do); looked up after the program's table. Adding the same type and name again does
 // nothing.
 void addPlatformResource(const ResourceEntry& entry);
+// Every entry of a type, the program's first.
+void forEachResource(const char* type, const std::function<void(const ResourceEntry&)>& visit);
 // The entry whose image starts at data, or null.
 const ResourceEntry* resourceEntryAt(const void* data);
 

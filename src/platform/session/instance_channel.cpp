@@ -12,9 +12,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/core/window_access.h"
+#include "platform/kernel/profile_batch.h"
 #include "platform/session/session.h"
 #include "platform/session/session_state.h"
 
@@ -82,6 +85,8 @@ int channelDescriptor() { return state().channelFd; }
 bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   State& s = state();
   if (!s.active || s.channelFd < 0) return false;
+  // The other instance may read the settings at once (a reload): they are on disk first.
+  flushProfileWrites();
   int slot = window / kHandlesPerSlot;
   lockRecord();
   long pid = s.record->slotPids[slot];
@@ -107,6 +112,41 @@ bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       continue;
     }
     return false;
+  }
+}
+
+void sendFrontRequests() {
+  State& s = state();
+  if (!s.active || s.channelFd < 0 || s.record == nullptr) return;
+  // Only instances that show a dialog are asked, and only when no request waits for them
+  // already: a burst of starts must not fill their queues and crowd out the messages
+  // that matter.
+  std::vector<std::pair<int, long>> asked;
+  lockRecord();
+  for (int slot = 0; slot < kSlots; ++slot) {
+    long pid = s.record->slotPids[slot];
+    if (pid == 0 || pid == static_cast<long>(getpid()) || s.record->dialogsShown[slot] == 0 ||
+        s.record->frontPending[slot] != 0) {
+      continue;
+    }
+    s.record->frontPending[slot] = 1;
+    asked.emplace_back(slot, pid);
+  }
+  unlockRecord();
+  WireMessage wire{};
+  std::memcpy(wire.magic, kWireMagic, sizeof kWireMagic);
+  wire.version = kWireVersion;
+  wire.message = kFrontRequestMessage;
+  for (const auto& [slot, pid] : asked) {
+    sockaddr_un address;
+    bool sent = fillAddress(channelPathOf(s.directory, s.token, pid), &address) &&
+                sendto(s.channelFd, &wire, sizeof wire, MSG_NOSIGNAL | MSG_DONTWAIT,
+                       reinterpret_cast<sockaddr*>(&address), sizeof address) ==
+                    static_cast<ssize_t>(sizeof wire);
+    if (sent) continue;
+    lockRecord();
+    s.record->frontPending[slot] = 0;  // not on its way: the next start asks again
+    unlockRecord();
   }
 }
 
@@ -142,9 +182,21 @@ int receivePosted(std::deque<MSG>& queue) {
       }
     }
     if (got != static_cast<ssize_t>(sizeof wire) || (header.msg_flags & MSG_CTRUNC) ||
-        credentials == nullptr || !acceptable(wire, credentials->uid)) {
+        credentials == nullptr) {
       continue;
     }
+    if (credentials->uid == getuid() && std::memcmp(wire.magic, kWireMagic, sizeof kWireMagic) == 0 &&
+        wire.version == kWireVersion && wire.window == 0 && wire.message == kFrontRequestMessage &&
+        wire.wParam == 0 && wire.lParam == 0 && wire.reserved == 0) {
+      if (s.record != nullptr) {
+        lockRecord();
+        s.record->frontPending[s.slot] = 0;
+        unlockRecord();
+      }
+      backend().bringDialogsToFront();
+      continue;
+    }
+    if (!acceptable(wire, credentials->uid)) continue;
     MSG msg;
     msg.hwnd = wire.window;
     msg.message = wire.message;

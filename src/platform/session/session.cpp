@@ -24,7 +24,7 @@
 namespace platform::session {
 namespace {
 
-constexpr char kMagic[8] = {'H', 'L', 'G', 'X', 'S', 'E', 'S', '1'};
+constexpr char kMagic[8] = {'H', 'L', 'G', 'X', 'S', 'E', 'S', '2'};
 constexpr HANDLE kLastWindowHandle = 0xFFFD;  // 0xFFFE, 0xFFFF: HWND_NOTOPMOST, HWND_TOPMOST
 
 std::string newToken() {
@@ -191,6 +191,8 @@ void takeSlot(State& s) {
     s.record->nextSlot++;
   }
   s.record->slotPids[s.slot] = static_cast<std::int32_t>(getpid());
+  s.record->dialogsShown[s.slot] = 0;
+  s.record->frontPending[s.slot] = 0;
   unlockRecord();
 }
 
@@ -310,6 +312,7 @@ HINSTANCE join(const JoinOptions& options, std::string* problem) {
 
 void leave() {
   State& s = state();
+  if (s.active && !s.first && !s.dialogShown) sendFrontRequests();
   closeChannel();
   if (s.record != nullptr) {
     if (s.lockDepth > 0) {
@@ -317,8 +320,13 @@ void leave() {
       unlockRecord();
     }
     lockRecord();
+    // Whatever road this instance takes out (its dialog ended, an end signal, an exit
+    // from anywhere), no word it set, such as the guard of the Settings dialog, stays
+    // set behind it.
+    if (!s.first) releaseWordsOfThisInstance();
     if (s.record->slotPids[s.slot] == static_cast<std::int32_t>(getpid())) {
       s.record->slotPids[s.slot] = 0;
+      s.record->dialogsShown[s.slot] = 0;
     }
     unlockRecord();
   }
@@ -329,6 +337,24 @@ void leave() {
 }
 
 bool active() { return state().active; }
+void noteDialogShown() {
+  State& s = state();
+  s.dialogShown = true;
+  ++s.dialogsOpen;
+  if (!s.active || s.record == nullptr) return;
+  lockRecord();
+  s.record->dialogsShown[s.slot] = static_cast<std::uint32_t>(s.dialogsOpen);
+  unlockRecord();
+}
+
+void noteDialogEnded() {
+  State& s = state();
+  if (s.dialogsOpen > 0) --s.dialogsOpen;
+  if (!s.active || s.record == nullptr) return;
+  lockRecord();
+  s.record->dialogsShown[s.slot] = static_cast<std::uint32_t>(s.dialogsOpen);
+  unlockRecord();
+}
 const std::string& token() { return state().token; }
 
 HandleRange windowHandleRange() {

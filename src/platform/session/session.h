@@ -22,8 +22,10 @@
 //     which process holds each range of window handles and who last wrote each word. Its
 //     flock makes short critical sections: every class word read and write, and the
 //     test-and-set the program brackets with LockClassWords/UnlockClassWords. A word
-//     other than 0 left by a later instance that has died (the guard of a second
-//     instance killed with its dialog open) reads as 0 again.
+//     other than 0 that a later instance wrote goes back to 0 when it leaves, whatever
+//     road it takes out, and reads as 0 once it has died (the guard of a second
+//     instance killed with its dialog open); a writer is known by its pid and the time
+//     its process started, so a pid given out again is not taken for it.
 //   - horlogix-TOKEN-PID.sock: a datagram socket per instance. PostMessage to a handle
 //     in another instance's range is sent there; the receiver takes it into its queue at
 //     its next GetMessage (the backend's wait watches the socket, so the main loop and
@@ -98,6 +100,15 @@ bool postToOtherInstance(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 int receivePosted(std::deque<MSG>& queue);
 // The socket other instances post to, -1 without a session.
 int channelDescriptor();
+
+// A later instance that ends without having shown a dialog or box of its own (it found
+// the icon shown, or another instance's Settings open) asks every other instance, as it
+// leaves, to bring the dialog it shows to the front: a dialog that was iconified, or
+// that hides behind other windows while the icon is hidden, is how the user reaches the
+// program again. The request travels as a platform message (never a window's).
+void noteDialogShown();
+void noteDialogEnded();
+constexpr std::uint32_t kFrontRequestMessage = 0x00010001;
 
 // The bytes one posted message travels as, for tests that forge them.
 struct WireMessage {

@@ -10,6 +10,7 @@
 namespace platform::session {
 
 constexpr int kSlots = 64;
+constexpr int kSharedWords = 20;
 constexpr int kHandlesPerSlot = 1024;
 
 // The record every instance of a session maps. Fixed layout, no pointers: it is read by
@@ -37,6 +38,11 @@ struct SharedRecord {
   std::int64_t programModified;
   std::uint8_t extra[40];           // the class extra bytes
   std::int32_t wordWriters[20];     // who last wrote each 16-bit word of them
+  std::uint64_t writerStarts[20];   // and when that process started (a reused pid differs)
+  // How many dialogs and boxes each slot's instance shows, and whether a request to bring
+  // them to the front waits for it (sent and not yet taken).
+  std::uint32_t dialogsShown[kSlots];
+  std::uint32_t frontPending[kSlots];
 };
 
 struct State {
@@ -52,6 +58,8 @@ struct State {
   std::string channelPath;
   int lockDepth = 0;
   int traceFd = -1;
+  bool dialogShown = false;  // this instance has shown a dialog or box at some time
+  int dialogsOpen = 0;
 };
 
 State& state();
@@ -60,9 +68,17 @@ std::string recordPathOf(const std::string& directory, const std::string& token)
 std::uintptr_t procedureAnchor();
 void lockRecord();
 void unlockRecord();
+// When process `pid` started, in clock ticks since boot (/proc); 0 when it is gone or
+// cannot be read.
+std::uint64_t processStartTicks(long pid);
+// Under the lock: the class words this later instance wrote last and left other than 0
+// go back to 0, as they would once it has died.
+void releaseWordsOfThisInstance();
 
 // instance_channel.cpp
 bool openChannel(std::string* problem);
 void closeChannel();
+// To every other live instance of the session: bring your dialogs to the front.
+void sendFrontRequests();
 
 }  // namespace platform::session

@@ -153,24 +153,76 @@ std::uint8_t* sharedClassExtra(const std::string& name, std::size_t* size) {
 void lockWords() { lockRecord(); }
 void unlockWords() { unlockRecord(); }
 
+std::uint64_t processStartTicks(long pid) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return 0;
+  char line[1024];
+  std::size_t length = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  line[length] = '\0';
+  // The name in parentheses may hold anything; the fields after its last ')' are plain:
+  // state is the 3rd field of the line, the start time the 22nd.
+  const char* rest = std::strrchr(line, ')');
+  if (rest == nullptr) return 0;
+  unsigned long long start = 0;
+  if (std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                  &start) != 1) {
+    return 0;
+  }
+  return start;
+}
+
+namespace {
+
+void clearWord(SharedRecord& r, int word) {
+  WORD old = static_cast<WORD>(r.extra[2 * word] | (r.extra[2 * word + 1] << 8));
+  r.extra[2 * word] = 0;
+  r.extra[2 * word + 1] = 0;
+  noteClassWordWrite(2 * word, old, 0);
+  r.wordWriters[word] = 0;
+  r.writerStarts[word] = 0;
+}
+
+bool writerGone(const SharedRecord& r, int word) {
+  std::int32_t writer = r.wordWriters[word];
+  if (kill(writer, 0) != 0 && errno == ESRCH) return true;
+  // The pid lives, but it may be another process that was given the dead writer's pid.
+  std::uint64_t started = processStartTicks(writer);
+  return started != 0 && r.writerStarts[word] != 0 && started != r.writerStarts[word];
+}
+
+}  // namespace
+
 void clearWordOfDeadWriter(std::uint8_t* extra, int offset) {
   State& s = state();
-  if (!s.active || extra != s.record->extra || offset < 0 || offset / 2 >= 20) return;
+  if (!s.active || extra != s.record->extra || offset < 0 || offset / 2 >= kSharedWords) return;
   SharedRecord& r = *s.record;
-  std::int32_t writer = r.wordWriters[offset / 2];
-  if (writer == 0 || writer == r.firstPid || (extra[offset] == 0 && extra[offset + 1] == 0)) return;
-  if (kill(writer, 0) == 0 || errno != ESRCH) return;
-  WORD old = static_cast<WORD>(extra[offset] | (extra[offset + 1] << 8));
-  extra[offset] = 0;
-  extra[offset + 1] = 0;
-  r.wordWriters[offset / 2] = 0;
-  noteClassWordWrite(offset, old, 0);
+  int word = offset / 2;
+  std::int32_t writer = r.wordWriters[word];
+  if (writer == 0 || writer == r.firstPid || (extra[2 * word] == 0 && extra[2 * word + 1] == 0)) return;
+  if (!writerGone(r, word)) return;
+  clearWord(r, word);
+}
+
+void releaseWordsOfThisInstance() {
+  State& s = state();
+  if (!s.active || s.first || s.record == nullptr) return;
+  SharedRecord& r = *s.record;
+  auto self = static_cast<std::int32_t>(getpid());
+  for (int word = 0; word < kSharedWords; ++word) {
+    if (r.wordWriters[word] != self) continue;
+    if (r.extra[2 * word] != 0 || r.extra[2 * word + 1] != 0) clearWord(r, word);
+  }
 }
 
 void noteClassWordWrite(int offset, WORD oldValue, WORD newValue) {
   State& s = state();
-  if (s.active && offset >= 0 && offset / 2 < 20) {
+  if (s.active && offset >= 0 && offset / 2 < kSharedWords) {
+    static const std::uint64_t ownStart = processStartTicks(getpid());
     s.record->wordWriters[offset / 2] = static_cast<std::int32_t>(getpid());
+    s.record->writerStarts[offset / 2] = ownStart;
   }
   if (s.traceFd < 0) return;
   timespec now{};

@@ -12,6 +12,8 @@
 #include "platform/backend/screen_scale.h"
 #include "platform/core/window_access.h"
 #include "platform/dialog/control_drawing.h"
+#include "platform/dialog/largest_dialog.h"
+#include "platform/kernel/resource_table.h"
 #include "platform/gdi/icon_drawing.h"
 #include "platform/gdi/window_frame.h"
 #include "resources/program_resources.h"
@@ -19,6 +21,19 @@
 namespace {
 
 constexpr std::uint32_t kBack = 0x000000, kInk = 0xFFFF00, kBox = 0x0000FF;
+
+struct ResourceEntryCheck {
+  int width = 0;
+  int height = 0;
+};
+
+// The Settings template's client size at 2 pixels a dialog unit.
+ResourceEntryCheck settingsTemplateSize() {
+  const platform::ResourceEntry* entry = platform::findResourceEntry("DIALOG", "SETTINGS");
+  if (entry == nullptr) return {};
+  const auto* t = reinterpret_cast<const DLGTEMPLATE*>(entry->data);
+  return {t->cx * 2, t->cy * 2};
+}
 
 TEST(ScreenScale, WholeFactorFromXftDpi) {
   struct Case {
@@ -48,6 +63,30 @@ TEST(ScreenScale, WholeFactorFromXftDpi) {
   for (const Case& c : cases) {
     EXPECT_EQ(platform::screenScaleFromResources(c.resources), c.scale)
         << (c.resources == nullptr ? "(none)" : c.resources);
+  }
+}
+
+// The factor comes down until the program's largest dialog, framed, fits the work area:
+// Settings at 192 dpi does not fit a 1024 x 768 screen (and would not at 96 dpi on a
+// 640 x 480 one either, where 1 is the floor), it does fit 2048 x 1536.
+TEST(ScreenScale, LoweredUntilTheLargestDialogFits) {
+  RegisterProgramResources();
+  int width = 0;
+  int height = 0;
+  platform::largestDialogSize(&width, &height);
+  const ResourceEntryCheck settings = settingsTemplateSize();
+  EXPECT_GE(width, settings.width);
+  EXPECT_EQ(height, settings.height) << "Settings is the tallest dialog";
+  struct Case {
+    int scale, areaWidth, areaHeight, expected;
+  } cases[] = {
+      {2, 1024, 768, 1}, {2, 2048, 1536, 2}, {3, 2048, 1536, 3}, {4, 2048, 1536, 3},
+      {1, 640, 400, 1},  {2, 1024, 2 * height + 28, 2}, {2, 1024, 2 * height + 27, 1},
+      {3, 3 * width + 7, 4000, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::scaleThatFits(c.scale, width, height, c.areaWidth, c.areaHeight, 8, 28), c.expected)
+        << "scale " << c.scale << " on " << c.areaWidth << "x" << c.areaHeight;
   }
 }
 

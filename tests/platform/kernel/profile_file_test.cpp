@@ -176,7 +176,7 @@ TEST_F(ProfileFileTest, OrphanedTemporariesAreRemovedAtFirstUse) {
 
 // The write runs in a child without the right to write the directory (root gives up
 // its privileges there, since root may write anywhere).
-TEST_F(ProfileFileTest, AnUnwritableDirectoryLeavesTheFileIntactAndFailsQuietly) {
+TEST_F(ProfileFileTest, AnUnwritableDirectoryLeavesTheFileIntactAndSaysSoOnce) {
   const std::string before = "; mine\n[Icon]\nX=1\n";
   writeFile(iniPath(), before);
   chmod(iniPath().c_str(), 0644);
@@ -196,10 +196,15 @@ TEST_F(ProfileFileTest, AnUnwritableDirectoryLeavesTheFileIntactAndFailsQuietly)
   }
   close(errors[1]);
   EXPECT_EQ(waitForExit(child), 0) << "1: a write succeeded, 2: the old value no longer reads";
-  char said[256];
-  const ssize_t n = read(errors[0], said, sizeof said);
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = read(errors[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
   close(errors[0]);
-  EXPECT_EQ(n, 0) << "nothing on stderr";
+  // Both writes fail for the same reason (for the other user the file is not writable
+  // either): one line, naming the file and the reason.
+  EXPECT_EQ(said, "horlogix: cannot save the settings to " + iniPath() +
+                      ": the file may not be written (mode 0644); the file is left as it was and "
+                      "these changes are not saved\n");
   EXPECT_EQ(readFile(iniPath()), before);
   chmod(dir_.path().c_str(), 0700);
   EXPECT_EQ(directoryEntries(), std::vector<std::string>{kIni});

@@ -30,6 +30,13 @@ constexpr const char* kClassName = "Session Test Class";
 
 std::vector<std::string> gReceived;  // in the first instance: private messages and WM_CLOSE
 
+// The first instance's desktop, counting the requests to bring its dialogs to the front.
+class FrontCountingDesktop : public platform::HeadlessDesktop {
+ public:
+  void bringDialogsToFront() override { ++fronts; }
+  int fronts = 0;
+};
+
 LRESULT recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_USER || message == WM_CLOSE) {
     gReceived.push_back(std::to_string(message) + ":" + std::to_string(wParam) + ":" +
@@ -131,8 +138,8 @@ class SessionTest : public testing::Test {
 
   // The first instance: its loop waits on the session's socket and on the test's pipe.
   void runFirst(int commands, int answers) {
-    auto desktop = std::make_unique<platform::HeadlessDesktop>();
-    platform::HeadlessDesktop* d = desktop.get();
+    auto desktop = std::make_unique<FrontCountingDesktop>();
+    FrontCountingDesktop* d = desktop.get();
     platform::installBackend(std::move(desktop));
     std::string problem;
     if (session::join(options_, &problem) != 0 || !problem.empty()) {
@@ -145,10 +152,20 @@ class SessionTest : public testing::Test {
     d->setInputHook([&] {
       pollfd fds[2] = {{commands, POLLIN, 0}, {session::channelDescriptor(), POLLIN, 0}};
       poll(fds, 2, -1);
+      // What other instances sent is taken in before the test's next question is answered.
+      if (fds[1].revents & POLLIN) return;
       if (!(fds[0].revents & (POLLIN | POLLHUP))) return;
       std::string command = readLine(commands);
       if (command.rfind("word ", 0) == 0) {
         writeLine(answers, std::to_string(GetClassWord(window, std::atoi(command.c_str() + 5))));
+      } else if (command == "dialog") {
+        session::noteDialogShown();
+        writeLine(answers, "shown");
+      } else if (command == "busy") {
+        writeLine(answers, "busy");
+        sleep(1);  // its queue is not read meanwhile
+      } else if (command == "fronts") {
+        writeLine(answers, std::to_string(d->fronts));
       } else if (command == "received") {
         std::string all;
         for (const std::string& r : gReceived) all += (all.empty() ? "" : " ") + r;
@@ -277,6 +294,51 @@ TEST_F(SessionTest, AMessageToAnEndedInstanceIsLostWithoutHarm) {
   // Nor does it come back to this instance's own queue.
   EXPECT_EQ(session::receivePosted(platform::windowManager().queue), 0);
   EXPECT_TRUE(platform::windowManager().queue.empty());
+}
+
+TEST_F(SessionTest, ALaterInstanceLeavesNoWordSetBehindIt) {
+  HWND firstWindow = startFirst();
+  EXPECT_EQ(join(), 1);
+  HWND own = makeWindow();
+  ASSERT_NE(own, 0);
+  EXPECT_EQ(GetClassWord(own, 0), firstWindow);
+  SetClassWord(own, 2, 1);  // the guard of the Settings dialog, taken
+  EXPECT_EQ(ask("word 2"), "1");
+  // It leaves without freeing it (its window is gone first, as after an end signal).
+  DestroyWindow(own);
+  session::leave();
+  EXPECT_EQ(ask("word 2"), "0");
+  EXPECT_EQ(ask("word 0"), std::to_string(firstWindow)) << "the first instance's own word stays";
+}
+
+TEST_F(SessionTest, ALaterStartThatShowsNothingBringsTheFirstsDialogToTheFront) {
+  startFirst();
+  // No dialog shown there: nothing is asked of it.
+  EXPECT_EQ(join(), 1);
+  session::leave();
+  EXPECT_EQ(ask("fronts"), "0");
+  EXPECT_EQ(ask("dialog"), "shown");
+  EXPECT_EQ(join(), 1);
+  session::leave();
+  EXPECT_EQ(ask("fronts"), "1");
+  // A burst of starts while it does not read its queue asks once: the queue (ten
+  // datagrams) never fills with requests.
+  EXPECT_EQ(ask("busy"), "busy");
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(join(), 1);
+    session::leave();
+  }
+  EXPECT_EQ(ask("fronts"), "2");
+  // Once it has taken the request, the next start asks again.
+  EXPECT_EQ(join(), 1);
+  session::leave();
+  EXPECT_EQ(ask("fronts"), "3");
+  // A later instance that showed a dialog of its own asks nothing when it ends.
+  EXPECT_EQ(join(), 1);
+  session::noteDialogShown();
+  session::noteDialogEnded();
+  session::leave();
+  EXPECT_EQ(ask("fronts"), "3");
 }
 
 }  // namespace

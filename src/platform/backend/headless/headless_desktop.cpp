@@ -144,6 +144,7 @@ void HeadlessDesktop::setVisible(NativeWindow window, bool visible) {
     return;
   }
   if (it->second.shown) return;
+  it->second.shownAt = ++shows_;
   if (mapRequest(it->second)) {
     mapWatch_.settled(window);
   } else {
@@ -198,8 +199,26 @@ bool HeadlessDesktop::isIconic(NativeWindow window) {
   return it != windows_.end() && it->second.iconic;
 }
 
+void HeadlessDesktop::setEnabled(NativeWindow window, bool enabled) {
+  auto it = windows_.find(window);
+  if (it != windows_.end()) it->second.enabled = enabled;
+}
+
 void HeadlessDesktop::activate(NativeWindow window) {
   if (window != 0 && windows_.count(window) == 0) return;
+  if (window != 0 && windows_[window].own && !windows_[window].enabled) {
+    NativeWindow top = 0;
+    std::uint64_t latest = 0;
+    for (const auto& [id, s] : windows_) {
+      bool dialog = s.kind == WindowKind::Dialog || s.kind == WindowKind::MessageBox;
+      if (s.own && dialog && s.shown && s.enabled && s.shownAt > latest) {
+        top = id;
+        latest = s.shownAt;
+      }
+    }
+    if (top == 0) return;  // disabled, and nothing to take its place: it stays inactive
+    window = top;
+  }
   active_ = window;
   if (window != 0) {
     activationHistory_.erase(

@@ -30,6 +30,8 @@ class HeadlessDesktop : public Backend {
     bool topmost = false;
     int x = 0;
     int y = 0;
+    bool enabled = true;      // false: the owner of a modal dialog
+    std::uint64_t shownAt = 0;  // when it was last shown
   };
 
   HeadlessDesktop();
@@ -88,7 +90,9 @@ class HeadlessDesktop : public Backend {
   bool isShown(NativeWindow window) override;
   bool isIconic(NativeWindow window) override;
   NativeWindow activeWindow() override { return active_; }
+  // Activating the disabled owner of a modal dialog activates the top dialog instead.
   void activate(NativeWindow window) override;
+  void setEnabled(NativeWindow window, bool enabled) override;
   void bell() override;
   bool playSound(const std::string& label, const PcmSound& sound) override;
   void offerSelection(Selection which, const std::string& text) override {
@@ -110,6 +114,7 @@ class HeadlessDesktop : public Backend {
   std::map<NativeWindow, Surface> presented_;
   NativeWindow nextId_ = 0x100;
   NativeWindow active_ = 0;
+  std::uint64_t shows_ = 0;
   std::vector<NativeWindow> activationHistory_;
   std::function<void()> hook_;
   int timerReleases_ = 0;

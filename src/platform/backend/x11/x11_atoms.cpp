@@ -14,7 +14,7 @@ void X11Atoms::intern(Display* display) {
       "_NET_SUPPORTING_WM_CHECK", "_NET_WM_WINDOW_TYPE",
       "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DIALOG",
       "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS",
-      "_NET_CLIENT_LIST",      "_HORLOGIX_OWN_NET_WM_NAME",
+      "_NET_CLIENT_LIST",      "_NET_WM_STATE_MODAL",   "_HORLOGIX_OWN_NET_WM_NAME",
       "_HORLOGIX_OWN_WM_NAME", "_HORLOGIX_WRITTEN_TITLE",
   };
   constexpr int count = sizeof names / sizeof names[0];
@@ -27,7 +27,7 @@ void X11Atoms::intern(Display* display) {
       &netWmStateHidden, &netWmStateSkipTaskbar, &netWmStateSkipPager, &netActiveWindow,
       &netSupportingWmCheck, &netWmWindowType,  &netWmWindowTypeUtility,
       &netWmWindowTypeDialog, &netWmWindowTypeNormal, &motifWmHints,
-      &netClientList,   &recordOwnNetWmName,    &recordOwnWmName,      &recordWritten,
+      &netClientList,   &netWmStateModal,       &recordOwnNetWmName,    &recordOwnWmName,      &recordWritten,
   };
   for (int i = 0; i < count; ++i) *members[i] = atoms[i];
 }

@@ -25,6 +25,7 @@ struct X11Atoms {
   Atom netWmWindowTypeNormal;
   Atom motifWmHints;
   Atom netClientList;
+  Atom netWmStateModal;
   // Our record on a window we retitled: copies of its own title properties (each absent
   // when the window had none) and the title we wrote last.
   Atom recordOwnNetWmName;

@@ -2,6 +2,7 @@
 
 #include "platform/backend/screen_scale.h"
 
+#include <X11/XKBlib.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
@@ -64,6 +65,10 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
     startupId_ = id;
     unsetenv("DESKTOP_STARTUP_ID");
   }
+  // A held key repeats as presses alone, without a release between them, so that a key
+  // held down since before a window had the focus stays known as such (x11_keyboard.cpp).
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(display_, True, &detectable);
   timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
   openedAtMs_ = monotonicCoarseMs();
 }

@@ -26,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,11 @@ struct OwnWindow {
   std::string title;
   bool unpainted = true;  // nothing sent since the image was made
   bool topmost = false;
+  // A dialog or box: modal over its owner. blocked: the owner of one (disabled), which
+  // never keeps the activation. shownOrder: when it was last shown, the top one highest.
+  bool modal = false;
+  bool blocked = false;
+  std::uint64_t shownOrder = 0;
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
@@ -143,9 +149,12 @@ class X11Backend final : public Backend {
   void moveWindow(NativeWindow window, int x, int y) override;
   void moveToDefaultPlace(NativeWindow window, int x, int y) override;
   int scaleFactor() override { return scale_; }
+  void fitScaleTo(int width, int height) override;
   void present(NativeWindow window, const Surface& surface) override;
   void startIconMove(NativeWindow window) override;
   void setDialogFrame(NativeWindow window, NativeWindow owner, bool resizable) override;
+  void setEnabled(NativeWindow window, bool enabled) override;
+  void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
 
   std::string title(NativeWindow window) override;
@@ -199,11 +208,13 @@ class X11Backend final : public Backend {
   void onMotionNotify(XEvent& event);
   void onKeyPress(XEvent& event);
   void onKeyRelease(XEvent& event);
+  void onKeymapNotify(XEvent& event);
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
+  void onFocusIn(XEvent& event);
   void onSelectionRequest(XEvent& event);
   void onDestroyNotify(XEvent& event);
   // x11_clipboard.cpp: the selections' events, passing on what is not theirs
@@ -220,10 +231,17 @@ class X11Backend final : public Backend {
   void takeEndSignals();
   void forgetBadWindows();
 
+  // x11_dialog_windows.cpp: the top modal dialog or box (0: none) and the rule that it,
+  // never its disabled owner, is the active window.
+  Window topModal() const;
+  void redirectActivation(Window window);
+  void raiseToFront(Window window);
+
   // x11_keyboard.cpp
   XIC inputContextFor(Window window);
   void forgetInputContext(Window window);
   void postShiftState(Window window, unsigned int state);
+  bool heldKeyEvent(XEvent& event);
 
   // x11_pointer.cpp
   bool popupTakesPress(const XButtonEvent& press);
@@ -348,6 +366,13 @@ class X11Backend final : public Backend {
   std::unordered_map<Window, XIC> inputContexts_;
   bool shiftPosted_ = false;
   bool controlPosted_ = false;
+  // How many of our windows are disabled owners now, and the count of shows so far.
+  int blockedWindows_ = 0;
+  std::uint64_t shows_ = 0;
+  // Keys that were already down when one of our windows got the focus (KeymapNotify):
+  // their presses (the server's repeats) are not ours and are dropped until the key is
+  // released. A key held since before a dialog existed never acts on it.
+  std::bitset<256> heldFromBefore_;
   // When the loop last took in every event that had arrived, on the monotonic clock.
   std::int64_t drainedAtMs_ = -1'000'000;
   unsigned long drainedSerial_ = 0;

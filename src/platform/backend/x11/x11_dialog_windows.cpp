@@ -1,15 +1,25 @@
 // What makes a dialog or message box a proper dialog window for the window manager: it is
-// transient for the window that opened it (so it stays above it and gets no taskbar
-// entry of its own), keeps the size of its template unless it has a sizing frame, and is
+// a modal dialog (_NET_WM_STATE_MODAL, of the dialog type), transient for the window that
+// opened it (so it stays above it and gets no taskbar entry of its own), or for the
+// program's group (its leader window) when that window is hidden; it keeps the size of its template unless it has a sizing frame, and is
 // placed where the program put it (USPosition, set at creation), moved inside the screen
 // where that place would hide part of it. Its frame offers what a dialog's does: a title
 // bar, moving, the close button (which the dialog takes as a close request) and sizing
-// for a sizing frame, but no minimize or maximize buttons.
+// for a sizing frame, but no minimize or maximize buttons (a manager that draws them
+// anyway can iconify it: the next start of the program brings it back).
+//
+// While a dialog is modal its owner is disabled and never keeps the activation: a click
+// on the owner, the input focus given to it or the manager making it the active window
+// activate the top modal dialog instead, as the classic desktop did, so the keyboard
+// always reaches the dialog that waits for it.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "platform/backend/screen_scale.h"
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_properties.h"
 
@@ -32,9 +42,14 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   Window id = static_cast<Window>(native);
-  // A hidden owner (the icon while "No Desktop Icon" holds) cannot hold a dialog up.
+  // A hidden owner (the icon while "No Desktop Icon" holds) cannot hold a dialog up: the
+  // dialog is then transient for the program's group, named by its leader window (the
+  // root when there is none, as ICCCM has it).
   OwnWindow* opener = own(owner);
-  if (opener != nullptr && opener->mapped) XSetTransientForHint(display_, id, static_cast<Window>(owner));
+  Window group = leader_ != None ? leader_ : root_;
+  XSetTransientForHint(display_, id,
+                       opener != nullptr && opener->mapped ? static_cast<Window>(owner) : group);
+  window->modal = true;
   XSizeHints sizeHints{};
   sizeHints.flags = USPosition | PPosition | PMinSize | PWinGravity;
   sizeHints.win_gravity = NorthWestGravity;
@@ -52,6 +67,62 @@ void X11Backend::setDialogFrame(NativeWindow native, NativeWindow owner, bool re
   XChangeProperty(display_, id, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(motif), 5);
   flush();
+}
+
+void X11Backend::setEnabled(NativeWindow native, bool enabled) {
+  OwnWindow* window = own(native);
+  if (window == nullptr || window->blocked == !enabled) return;
+  window->blocked = !enabled;
+  blockedWindows_ += window->blocked ? 1 : -1;
+}
+
+Window X11Backend::topModal() const {
+  Window top = 0;
+  std::uint64_t order = 0;
+  for (const auto& [id, window] : ownWindows_) {
+    if (window.modal && window.mapped && !window.blocked && window.shownOrder > order) {
+      top = id;
+      order = window.shownOrder;
+    }
+  }
+  return top;
+}
+
+void X11Backend::redirectActivation(Window window) {
+  const OwnWindow* record = own(window);
+  if (record == nullptr || !record->blocked) return;
+  Window top = topModal();
+  if (top != 0 && top != window) raiseToFront(top);
+}
+
+// Mapped again (which brings an iconic window back, ICCCM 4.1.4), raised and activated,
+// and given the input focus: a manager that already takes it for the active window
+// (jwm, while the focus was put on its owner past it) does nothing on the request. An
+// iconic window cannot take the focus yet; the error is dropped quietly.
+void X11Backend::raiseToFront(Window window) {
+  XMapRaised(display_, window);
+  activate(window);
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  flush();
+}
+
+// Every dialog of the chain comes back (a manager iconifies a dialog's transients with
+// it), lowest first, and the top one is activated.
+void X11Backend::bringDialogsToFront() {
+  Window top = topModal();
+  if (top == 0) return;
+  std::vector<std::pair<std::uint64_t, Window>> shown;
+  for (const auto& [id, window] : ownWindows_) {
+    if (window.modal && window.mapped && id != top) shown.emplace_back(window.shownOrder, id);
+  }
+  std::sort(shown.begin(), shown.end());
+  for (const auto& [order, id] : shown) XMapRaised(display_, id);
+  raiseToFront(top);
+}
+
+void X11Backend::onFocusIn(XEvent& event) {
+  if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) return;
+  redirectActivation(event.xfocus.window);
 }
 
 // The part of the screen windows are placed in: the manager's work area (its first
@@ -78,6 +149,13 @@ POINT X11Backend::keptOnScreen(const OwnWindow& window, int x, int y) {
   int right = area.x + area.width - (window.width + kFrameAllowanceX * scale_);
   int bottom = area.y + area.height - (window.height + kFrameAllowanceY * scale_);
   return POINT{std::max<int>(area.x, std::min(x, right)), std::max<int>(area.y, std::min(y, bottom))};
+}
+
+void X11Backend::fitScaleTo(int width, int height) {
+  if (scale_ <= 1 || !ownWindows_.empty()) return;  // every window keeps one factor
+  XRectangle area = workArea();
+  scale_ = scaleThatFits(scale_, width, height, area.width, area.height, kFrameAllowanceX,
+                         kFrameAllowanceY);
 }
 
 void X11Backend::screenSize(int* width, int* height) {

@@ -22,6 +22,8 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[MotionNotify] = &X11Backend::onMotionNotify;
     t.handlers[KeyPress] = &X11Backend::onKeyPress;
     t.handlers[KeyRelease] = &X11Backend::onKeyRelease;
+    t.handlers[KeymapNotify] = &X11Backend::onKeymapNotify;
+    t.handlers[FocusIn] = &X11Backend::onFocusIn;
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;

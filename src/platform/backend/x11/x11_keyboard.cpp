@@ -5,6 +5,14 @@
 // mnemonic). Shift and Ctrl are posted as VK_SHIFT and VK_CONTROL going down or up
 // whenever their state differs from what was last posted, so GetKeyState holds for
 // Shift+Tab and Ctrl+V. The icon takes no keys.
+//
+// A key that was already down when one of our windows got the focus is not this window's
+// key: its repeats are dropped until it is released. Otherwise a key that ended one
+// dialog on its press and is then held (or left down by a tool that sent its press to
+// the server and its release to the window the press destroyed) would go on pressing
+// every dialog that comes up after it: an Escape held that way cancels each new Settings
+// dialog before it can be seen.
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -118,10 +126,40 @@ void X11Backend::postShiftState(Window window, unsigned int state) {
   }
 }
 
+// Follows every FocusIn on our windows: which keys are down at that moment. Modifiers
+// are left out; their state comes with every key event anyway.
+void X11Backend::onKeymapNotify(XEvent& event) {
+  heldFromBefore_.reset();
+  for (int code = 8; code < 256; ++code) {
+    if ((event.xkeymap.key_vector[code / 8] & (1 << (code % 8))) == 0) continue;
+    KeySym key = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(code), 0, 0);
+    if (key != NoSymbol && !IsModifierKey(key)) heldFromBefore_.set(static_cast<std::size_t>(code));
+  }
+}
+
+// A press of a key held since before the focus came: a repeat, not ours. Without
+// detectable repeats the server sends a release before each repeated press, with the
+// same time; such a pair is a repeat too.
+bool X11Backend::heldKeyEvent(XEvent& event) {
+  unsigned int code = event.xkey.keycode;
+  if (code >= heldFromBefore_.size() || !heldFromBefore_.test(code)) return false;
+  if (event.type == KeyPress) return true;
+  if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+    XEvent next;
+    XPeekEvent(display_, &next);
+    if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == event.xkey.time) {
+      return true;
+    }
+  }
+  heldFromBefore_.reset(code);  // released: its next press is a new one
+  return true;
+}
+
 void X11Backend::onKeyPress(XEvent& event) {
   if (moveTakesEvent(event)) return;
   OwnWindow* window = own(event.xkey.window);
   if (window == nullptr || window->kind == WindowKind::Icon) return;
+  if (!event.xkey.send_event && heldKeyEvent(event)) return;
   Window id = event.xkey.window;
   char text[64] = {};
   KeySym key = NoSymbol;
@@ -169,6 +207,7 @@ void X11Backend::onKeyPress(XEvent& event) {
 void X11Backend::onKeyRelease(XEvent& event) {
   OwnWindow* window = own(event.xkey.window);
   if (window == nullptr || window->kind == WindowKind::Icon) return;
+  if (!event.xkey.send_event && heldKeyEvent(event)) return;
   KeySym key = XLookupKeysym(&event.xkey, 0);
   if (key == XK_Shift_L || key == XK_Shift_R) {
     // The state still holds Shift at its own release.

@@ -68,7 +68,7 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
   attributes.background_pixel = framed ? 0xC0C0C0 : WhitePixel(display_, screen_);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                           KeyReleaseMask |
-                          StructureNotifyMask | FocusChangeMask;
+                          StructureNotifyMask | FocusChangeMask | KeymapStateMask;
   if (icon || framed) attributes.event_mask |= Button1MotionMask;  // dragging, selecting
   if (popup) attributes.event_mask |= PointerMotionMask;  // the highlight follows the pointer
   // A popup is placed, raised and closed by us alone, without the window manager.
@@ -128,15 +128,17 @@ void X11Backend::destroyWindow(NativeWindow native) {
   releasePopup(static_cast<Window>(native));
   if (movingIcon_ == native) endIconMove(false);
   forgetInputContext(static_cast<Window>(native));
+  if (window->blocked) --blockedWindows_;
   XDestroyWindow(display_, static_cast<Window>(native));
   flush();
   ownWindows_.erase(static_cast<Window>(native));
 }
 
 void X11Backend::writeWindowState(Window window, const OwnWindow& own) {
-  Atom states[3];
+  Atom states[4];
   int count = 0;
   if (own.topmost) states[count++] = atoms_.netWmStateAbove;
+  if (own.modal) states[count++] = atoms_.netWmStateModal;
   if (own.kind == WindowKind::Icon) {
     states[count++] = atoms_.netWmStateSkipTaskbar;
     states[count++] = atoms_.netWmStateSkipPager;
@@ -186,6 +188,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
       return;
     }
     window->mapped = true;
+    window->shownOrder = ++shows_;
     // The state is read by the manager when it takes the window on; ABOVE is asked for
     // again on MapNotify in case it was not. The icon is mapped when the loop next waits,
     // with the place and state the program gives it meanwhile (x11_map_watch.cpp).

@@ -27,6 +27,11 @@ void X11Backend::onButtonPress(XEvent& event) {
   if (popupTakesPress(press)) return;
   OwnWindow* window = own(press.window);
   if (window == nullptr) return;
+  // A click on the owner of a modal dialog goes to the dialog instead.
+  if (window->blocked) {
+    redirectActivation(press.window);
+    return;
+  }
   bool icon = window->kind == WindowKind::Icon;
   if (icon && press.button == Button3) {
     post(press.window, WM_NCRBUTTONDOWN, HTCAPTION, logicalPoint(press.x_root, press.y_root));

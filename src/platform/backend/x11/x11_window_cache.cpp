@@ -136,6 +136,8 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       activeKnown_ = false;
       // A window named anew may have an id the server gave out again.
       goneIds_.clear();
+      // While a dialog is modal its owner never stays active.
+      if (blockedWindows_ > 0) redirectActivation(rawActiveWindow());
     }
     // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
     if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
