@@ -22,11 +22,9 @@ start_private_desktop() {
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
   pids+=("$wm")
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
-  done
-  echo "openbox did not take the screen: is the openbox package installed?" >&2
+  # Until openbox frames a probe window: its check window comes before it manages any.
+  sh "$(dirname "${BASH_SOURCE[0]}")/../tests/x11/wait-for-wm.sh" 15 && return 0
+  echo "openbox did not manage windows: is the openbox package installed?" >&2
   exit 1
 }
 

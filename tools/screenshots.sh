@@ -47,7 +47,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+sh "$top/tests/x11/wait-for-wm.sh" 15 || exit 1
 xsetroot -solid '#3a6e8f'
 
 xterm -geometry 64x12+150+120 -T notes.txt -e sleep 1000000 &
@@ -169,7 +169,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+sh "$top/tests/x11/wait-for-wm.sh" 15 || exit 1
 # Only now: a server with no client left forgets its resources.
 printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge
 xsetroot -solid '#3a6e8f'

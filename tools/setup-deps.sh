@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing; more
 # package names may be given as arguments. Used by run.sh, test.sh and fuzz.sh; safe to
-# run again (it installs nothing the second time).
+# run again (it installs nothing the second time). Without root, it installs through
+# sudo; when it can do neither, it names the missing packages and the command to run.
 set -euo pipefail
 
 packages=(
@@ -9,9 +10,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libsndfile1-dev libasound2-dev alsa-utils
-  xvfb xauth openbox xdotool wmctrl x11-utils xterm imagemagick sox xclip
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip
   metacity fvwm fluxbox
-  desktop-file-utils man-db dpkg-dev file
+  desktop-file-utils man-db dpkg-dev file lintian appstream
   icewm jwm
   "$@"
 )
@@ -24,16 +25,18 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
+command=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
-elif command -v sudo >/dev/null 2>&1; then
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
   sudo=(sudo)
 else
-  echo "error: these packages are missing and this user cannot install them: ${missing[*]}" >&2
-  echo "       run this script as root, or install them with apt-get yourself." >&2
+  echo "error: these Debian packages are missing: ${missing[*]}" >&2
+  echo "       this user can install nothing (not root, no sudo); as root, run:" >&2
+  echo "       apt-get update && ${command[*]}" >&2
   exit 1
 fi
+echo "Installing missing packages${sudo:+ through sudo}: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${command[@]}" -qq

@@ -54,7 +54,12 @@ int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FI
     return 0;
   }
   if (argc == 2 && std::strcmp(argument, "--version") == 0) {
-    std::fprintf(out, "horlogix %s\n", HORLOGIX_VERSION);
+    std::fprintf(out,
+                 "horlogix %s\n"
+                 "Copyright (c) 2026 The Horlogix developers\n"
+                 "MIT License: free software, free to change and pass on; no warranty.\n"
+                 "See /usr/share/doc/horlogix/copyright or the LICENSE file of the source.\n",
+                 HORLOGIX_VERSION);
     return 0;
   }
   if (argc > 2)

@@ -33,6 +33,7 @@ check 0 out "~/.config/horlogix.ini" -- -h
 check 0 out "SIGTERM" -- -h
 check 0 out "choose Close" -- --help
 check 0 out "horlogix $version" -- --version
+check 0 out "MIT License" -- --version
 check 2 err "unknown option '--verbose'" -- --verbose
 check 2 err "usage: horlogix" -- -x
 check 2 err "unknown option '--help=yes'" -- --help=yes

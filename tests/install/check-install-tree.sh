@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks the tree: the program runs, the
-# desktop entry validates, the man page renders without warnings, the README is there and
-# each icon PNG has its size and only the 32-pixel icon's colours, block by block.
+# desktop entry validates, the AppStream metadata is there, the man page (compressed)
+# renders without warnings and names the licence, the README, the copyright file and the
+# changelog are there, and each icon PNG has its size and only the 32-pixel icon's
+# colours, block by block.
 # Skipped (77) when desktop-file-validate, man or ImageMagick is missing.
 #   check-install-tree.sh BUILD_DIR
 build=$1
@@ -29,17 +31,25 @@ else
   fail "share/applications/horlogix.desktop missing"
 fi
 
-page=$prefix/share/man/man1/horlogix.1
+cmp -s "$prefix/share/metainfo/horlogix.metainfo.xml" "$(dirname "$0")/../../dist/horlogix.metainfo.xml" ||
+  fail "share/metainfo/horlogix.metainfo.xml missing or not dist/'s"
+
+page=$prefix/share/man/man1/horlogix.1.gz
 if [ -f "$page" ]; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$prefix/page.txt")
   [ -z "$warnings" ] || fail "man page warnings: $warnings"
   grep -q 'SIGTERM' "$prefix/page.txt" || fail "man page does not say how to quit"
+  grep -q 'MIT' "$prefix/page.txt" || fail "man page does not name the licence"
 else
-  fail "share/man/man1/horlogix.1 missing"
+  fail "share/man/man1/horlogix.1.gz missing"
 fi
 
-cmp -s "$prefix/share/doc/horlogix/README.md" "$(dirname "$0")/../../README.md" ||
+doc=$prefix/share/doc/horlogix
+cmp -s "$doc/README.md" "$(dirname "$0")/../../README.md" ||
   fail "share/doc/horlogix/README.md missing or not the checkout's README"
+grep -qx 'License: MIT' "$doc/copyright" 2>/dev/null || fail "share/doc/horlogix/copyright missing or without 'License: MIT'"
+gzip -dc "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q "^horlogix ($("$prefix/bin/horlogix" --version | sed -n '1s/^horlogix //p'))" ||
+  fail "share/doc/horlogix/changelog.gz missing or its newest entry is not the program's version"
 
 icons=$prefix/share/icons/hicolor
 base=$icons/32x32/apps/horlogix.png

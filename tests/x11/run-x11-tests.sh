@@ -8,7 +8,7 @@ set -u
 test_binary=$1
 shift
 
-for tool in Xvfb "${X11_TEST_WM:-openbox}" xdotool xprop xwininfo wmctrl xterm import; do
+for tool in Xvfb "${X11_TEST_WM:-openbox}" xdotool xprop xwininfo xmessage wmctrl xterm import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed; the real-desktop tests need Xvfb, openbox, xdotool, x11-utils, wmctrl, xterm and imagemagick" >&2
     exit 77
@@ -59,16 +59,11 @@ export HOME
 # under every manager); it must be installed.
 ${X11_TEST_WM:-openbox --sm-disable} >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
-tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  tries=$((tries + 1))
-  if [ $tries -gt 100 ]; then
-    echo "openbox did not start:" >&2
-    cat "$work/openbox.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+if ! sh "$(dirname "$0")/wait-for-wm.sh" 15; then
+  echo "the window manager (${X11_TEST_WM:-openbox}) did not start managing windows:" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
 
 # After openbox is up: a server with no client left resets and forgets its resources.
 if [ -n "${X11_TEST_DPI:-}" ]; then

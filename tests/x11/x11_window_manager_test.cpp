@@ -385,7 +385,8 @@ TEST_P(MapSequence, OneMapAtFinalSizeInsideTheWorkArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, MapSequence,
-                         testing::Values("openbox", "metacity", "fvwm", "fluxbox"));
+                         testing::Values("openbox", "metacity", "fvwm", "fluxbox"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The program and the manager started in the same moment, twenty times, each on a new
 // server: the icon is viewable and managed within two seconds every time.
@@ -452,6 +453,53 @@ TEST(ManagerReplaced, IconViewableAgain) {
   desktop.startManager(next);
   ASSERT_TRUE(desktop.managerReady());
   EXPECT_TRUE(viewableAndManaged()) << "after the manager was killed and " << next << " started";
+}
+
+}  // namespace
+
+namespace {
+
+// A panel or toolbar that appears after the icon (a manager started with the program)
+// shrinks the work area: an icon at its default place moves to stay inside it; one at a
+// recorded place stays where it was recorded.
+TEST(WorkAreaChanged, IconAtItsDefaultPlaceFollowsIt) {
+  if (!installed("openbox")) GTEST_SKIP() << "openbox is not installed";
+  for (bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded ? "recorded place 200,150" : "default place");
+    Desktop desktop(dirFor(recorded ? "workarea-recorded" : "workarea-default"));
+    ASSERT_TRUE(desktop.startServer());
+    desktop.startManager("openbox");
+    ASSERT_TRUE(desktop.managerReady());
+    auto start = Clock::now();
+    if (recorded) {
+      desktop.startProgram({"[Icon]", "X=200", "Y=150"});
+    } else {
+      desktop.startProgram();
+    }
+    MapRecord record = watchIcon(desktop, start, 1500);
+    ASSERT_NE(record.icon, 0u);
+    Display* display = desktop.display();
+    XRectangle before = outerRect(display, record.icon);
+    const int height = DisplayHeight(display, 0) - 100;  // a 100-px panel at the bottom
+    long area[4] = {0, 0, DisplayWidth(display, 0), height};
+    XChangeProperty(display, desktop.root(), XInternAtom(display, "_NET_WORKAREA", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+    XSync(display, False);
+    XRectangle after = before;
+    for (int i = 0; i < 100; ++i) {
+      usleep(20'000);
+      after = outerRect(display, record.icon);
+      if (after.y != before.y) break;
+    }
+    if (recorded) {
+      EXPECT_EQ(after.x, before.x);
+      EXPECT_EQ(after.y, before.y) << "a recorded place moved with the work area";
+    } else {
+      EXPECT_LE(after.y + after.height, height) << "the icon stayed below the new work area";
+      EXPECT_LE(height - (after.y + after.height), 40) << "no longer at the bottom";
+      EXPECT_EQ(after.x, before.x);
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/kernel/resource_table.h"
 #include "resources/icons.h"
 #include "resources/program_resources.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -158,9 +159,8 @@ TEST_F(Icons, PaintedIconPicture) {
   for (int y = 0; y < 32 * 4; ++y) {
     for (int x = 0; x < 32 * 4; ++x) sheet.setPixel(48 * 4 + 8 + x, 8 + y, horlog.at(x / 4, y / 4));
   }
-  std::string path = (std::filesystem::temp_directory_path() / "horlogix-painted-icon.png").string();
-  ASSERT_TRUE(platform::writePng(sheet, path));
-  std::printf("painted icon written to %s\n", path.c_str());
+  TestTempDirectory own("painted-icon");
+  ASSERT_TRUE(platform::writePng(sheet, picturePath(own, "horlogix-painted-icon.png")));
 }
 
 }  // namespace

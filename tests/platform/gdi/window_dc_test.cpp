@@ -12,6 +12,7 @@
 #include "platform/gdi/png_writer.h"
 #include "platform/gdi/window_frame.h"
 #include "resources/program_resources.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ TEST_F(MinimizedWindow, FrameShowsBrushIconAndCaption) {
   EXPECT_EQ(surface_->opaqueTexts[0].textColor, RGB(255, 255, 255));
   ASSERT_NE(presented(), nullptr);
   EXPECT_EQ(presented()->pixels, surface_->pixels);
-  std::string path = (std::filesystem::temp_directory_path() / "horlogix-minimized-window.png").string();
-  EXPECT_TRUE(platform::writePng(*surface_, path));
+  TestTempDirectory own("minimized-window");
+  EXPECT_TRUE(platform::writePng(*surface_, picturePath(own, "horlogix-minimized-window.png")));
 }
 
 TEST_F(MinimizedWindow, CaptionRepaintReplacesTheOldTitleOnly) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "temp_directory.h"
+
 namespace {
 
 using platform::session::privateRuntimeDirectory;
@@ -32,20 +34,20 @@ class EnvironmentGuard {
   std::optional<std::string> old_;
 };
 
-std::string makeDirectory(const std::string& name, mode_t mode) {
-  std::string path = testing::TempDir() + "runtime-" + std::to_string(getpid()) + "-" + name;
-  std::filesystem::remove_all(path);
+// A directory of the given mode in the test's own directory.
+std::string makeDirectory(const TestTempDirectory& own, const std::string& name, mode_t mode) {
+  std::string path = own.file(name);
   EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
   EXPECT_EQ(chmod(path.c_str(), mode), 0);
   return path;
 }
 
 TEST(RuntimeDirectory, OnlyAPrivateDirectoryOfTheUsersOwnIsUsed) {
-  std::string fine = makeDirectory("fine", 0700);
-  std::string open = makeDirectory("open", 0777);
-  std::string group = makeDirectory("group", 0750);
+  TestTempDirectory own("runtime-test");
+  std::string fine = makeDirectory(own, "fine", 0700);
+  std::string open = makeDirectory(own, "open", 0777);
+  std::string group = makeDirectory(own, "group", 0750);
   std::string link = fine + "-link";
-  std::filesystem::remove(link);
   ASSERT_EQ(symlink(fine.c_str(), link.c_str()), 0);
   std::string file = fine + "-file";
   { std::ofstream(file.c_str()) << "x"; }
@@ -72,7 +74,8 @@ TEST(RuntimeDirectory, OnlyAPrivateDirectoryOfTheUsersOwnIsUsed) {
 }
 
 TEST(RuntimeDirectory, ADirectoryOfAnotherUserIsRefused) {
-  std::string theirs = makeDirectory("theirs", 0700);
+  TestTempDirectory own("runtime-test");
+  std::string theirs = makeDirectory(own, "theirs", 0700);
   if (getuid() == 0) {
     ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
   } else {
@@ -87,7 +90,8 @@ TEST(RuntimeDirectory, ADirectoryOfAnotherUserIsRefused) {
 }
 
 TEST(RuntimeDirectory, XdgRuntimeDirFirstElseAPrivateOneUnderTmp) {
-  std::string fine = makeDirectory("xdg", 0700);
+  TestTempDirectory own("runtime-test");
+  std::string fine = makeDirectory(own, "xdg", 0700);
   std::string error;
   {
     EnvironmentGuard runtime("XDG_RUNTIME_DIR", fine.c_str());
@@ -99,12 +103,17 @@ TEST(RuntimeDirectory, XdgRuntimeDirFirstElseAPrivateOneUnderTmp) {
     EXPECT_NE(error.find("not an absolute path"), std::string::npos) << error;
   }
   {
+    // The program's own place under /tmp: removed again when this test made it.
     EnvironmentGuard runtime("XDG_RUNTIME_DIR", nullptr);
+    const std::string expected = "/tmp/horlogix-" + std::to_string(getuid());
+    const bool existed = std::filesystem::exists(expected);
     error.clear();
     std::string path = privateRuntimeDirectory(&error);
-    EXPECT_EQ(path, "/tmp/horlogix-" + std::to_string(getuid())) << error;
+    EXPECT_EQ(path, expected) << error;
     struct stat info {};
-    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    const bool made = lstat(path.c_str(), &info) == 0;
+    if (made && !existed) rmdir(expected.c_str());
+    ASSERT_TRUE(made) << path;
     EXPECT_EQ(info.st_mode & 0777, 0700u);
   }
 }

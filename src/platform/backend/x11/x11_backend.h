@@ -110,6 +110,14 @@ struct OwnWindow {
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
+  // The icon put at its default place by us: where, and its distances (device pixels)
+  // from the work area's left and bottom edges, so that it follows the work area when a
+  // panel or a toolbar appears after it (a manager started with the program).
+  bool followsWorkArea = false;
+  int defaultX = 0;
+  int defaultY = 0;
+  int marginLeft = 0;
+  int marginBottom = 0;
   int askedX = 0;
   int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
@@ -278,6 +286,8 @@ class X11Backend final : public Backend {
   void prepareIconMap(Window id, OwnWindow& own);
   bool frameExtents(Window id, long extents[4], bool ask);
   void fitIconFrameInWorkArea(Window id, OwnWindow& own);
+  // _NET_WORKAREA changed: an icon still at its default place moves to the new one.
+  void workAreaChanged();
   bool managerHasWindow(Window id);
   void mapNoticed(Window id, OwnWindow& own);
   void lookAtPendingMaps();

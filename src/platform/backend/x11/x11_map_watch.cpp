@@ -88,6 +88,11 @@ void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
     own.x = x;
     own.y = y;
     own.defaultPlace = !known;
+    own.followsWorkArea = true;
+    own.marginLeft = marginLeft;
+    own.marginBottom = marginBottom;
+    own.defaultX = x;
+    own.defaultY = y;
   }
   writeSizeHints(id, own);
   XMoveResizeWindow(display_, id, own.x, own.y, own.width, own.height);
@@ -154,9 +159,47 @@ void X11Backend::fitIconFrameInWorkArea(Window id, OwnWindow& own) {
   if (dx == 0 && dy == 0) return;
   own.x += dx;
   own.y += dy;
+  own.defaultX = own.x;
+  own.defaultY = own.y;
   XMoveWindow(display_, id, own.x, own.y);
   flush();
+  bool follows = own.followsWorkArea;
   if (mover_) mover_(id, toLogical(own.x), toLogical(own.y));
+  own.followsWorkArea = follows;
+  own.defaultX = own.x;
+  own.defaultY = own.y;
+}
+
+void X11Backend::workAreaChanged() {
+  for (auto& [id, own] : ownWindows_) {
+    if (own.kind != WindowKind::Icon || !own.followsWorkArea) continue;
+    // Moved since we placed it (a drag, Move, a recorded place): the user's place stays.
+    if (own.x != own.defaultX || own.y != own.defaultY) {
+      own.followsWorkArea = false;
+      continue;
+    }
+    long extents[4] = {0, 0, 0, 0};
+    if (auto values = readLongProperty(display_, id, citizen_.netFrameExtents, XA_CARDINAL);
+        values && values->size() >= 4) {
+      for (int i = 0; i < 4; ++i)
+        extents[i] = std::clamp(static_cast<long>((*values)[i]), 0L, 512L);
+    }
+    XRectangle area = workArea();
+    int x = area.x + own.marginLeft + static_cast<int>(extents[0]);
+    int y = area.y + area.height - own.marginBottom - static_cast<int>(extents[3]) - own.height;
+    y = std::max(y, area.y + static_cast<int>(extents[2]));
+    if (x == own.x && y == own.y) continue;
+    own.x = own.defaultX = own.askedX = x;
+    own.y = own.defaultY = own.askedY = y;
+    writeSizeHints(id, own);
+    if (own.mapped && !own.mapDeferred) XMoveWindow(display_, id, x, y);
+    // The core learns the place as after a drag; the icon goes on following.
+    if (mover_) mover_(id, toLogical(x), toLogical(y));
+    own.followsWorkArea = true;
+    own.defaultX = own.x;
+    own.defaultY = own.y;
+  }
+  flush();
 }
 
 // Whether the manager has taken the window on: it is viewable, or the manager keeps it

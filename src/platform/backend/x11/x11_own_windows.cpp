@@ -223,7 +223,10 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
 
 void X11Backend::moveWindow(NativeWindow native, int x, int y) {
   constexpr int kFarOut = 1 << 20;  // keeps the product in range; no screen is this large
-  if (OwnWindow* window = own(native)) window->defaultPlace = false;
+  if (OwnWindow* window = own(native)) {
+    window->defaultPlace = false;
+    window->followsWorkArea = false;
+  }
   moveNative(native, std::clamp(x, -kFarOut, kFarOut) * scale_, std::clamp(y, -kFarOut, kFarOut) * scale_);
 }
 

@@ -141,6 +141,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
     }
     // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
     if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
+    if (property.atom == citizen_.netWorkarea) workAreaChanged();
     return;
   }
   auto found = foreign_.find(property.window);
