@@ -9,8 +9,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
-  libsndfile1-dev libasound2-dev alsa-utils
-  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip
+  libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
+  libsndfile1-dev libasound2-dev alsa-utils libsystemd-dev dbus trayer
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip faketime
   metacity fvwm fluxbox
   desktop-file-utils man-db dpkg-dev file lintian appstream
   icewm jwm

@@ -267,8 +267,11 @@ TEST_F(X11BackendTest, IconIsUnframedTakesNoFocusAndShowsItsPixels) {
   EXPECT_TRUE(waitUntil([&] { return !backend_->isShown(icon); }));
   backend_->setVisible(icon, true);
   EXPECT_TRUE(waitUntil([&] { return backend_->isShown(icon); }));
-  pump(200);
-  EXPECT_EQ(screenPixel(110, 130), "srgb(51,102,153)");
+  // Shown means asked for: the map, its Expose and the repaint follow while the loop runs.
+  EXPECT_TRUE(waitUntil([&] { return screenPixel(110, 130) == "srgb(51,102,153)"; }))
+      << "the icon's pixels were not presented again after it was shown: " << screenPixel(110, 130)
+      << "\n" << run("xwininfo -id " + hex(icon) + " | grep -E 'Absolute|Map State|Width|Height'")
+      << xprop(icon, "WM_STATE");
   backend_->destroyWindow(icon);
 }
 

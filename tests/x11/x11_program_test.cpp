@@ -82,8 +82,10 @@ class ProgramTest : public testing::Test {
   void SetUp() override {
     ASSERT_NE(notes_, 0u);
     ASSERT_NE(other_, 0u);
-    home_ = testing::TempDir() + "program-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Short, so that the instance's socket path under it stays within sun_path's 108 bytes
+    // however deep the temporary directory is.
+    static int count = 0;
+    home_ = testing::TempDir() + "p" + std::to_string(++count);
     mkdir(home_.c_str(), 0700);
     mkdir((home_ + "/run").c_str(), 0700);
     // Each test starts from xterms with their own titles and no record of ours.

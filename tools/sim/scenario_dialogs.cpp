@@ -47,6 +47,12 @@ bool ScenarioSession::dialogVerb(const std::vector<std::string>& w, bool* handle
         !platform::writePng(platform::framedWindowPicture(dialogs.back()), w[1])) {
       scriptError("png-dialog FILE with a dialog open", w.size() > 1 ? quote(w[1]) : "nothing");
     }
+  } else if (verb == "png-box") {
+    std::vector<platform::MessageBoxInfo> boxes = platform::openMessageBoxes();
+    if (w.size() != 2 || boxes.empty() ||
+        !platform::writePng(platform::framedWindowPicture(boxes.back().window), w[1])) {
+      scriptError("png-box FILE with a message box open", w.size() > 1 ? quote(w[1]) : "nothing");
+    }
   } else {
     *handled = false;
   }
@@ -272,6 +278,17 @@ void ScenarioSession::dialogCheck(const std::vector<std::string>& w, bool* handl
     bool ok = caption == w[2] && text == w[3];
     return ok ? pass()
               : fail("box " + quote(w[2]) + " " + quote(w[3]), "box " + quote(caption) + " " + quote(text));
+  }
+  if (what == "box-size") {
+    long width = 0, height = 0;
+    if (args != 2 || !parseInt(w[2], &width) || !parseInt(w[3], &height)) return usage("box-size W H");
+    std::vector<platform::MessageBoxInfo> boxes = platform::openMessageBoxes();
+    if (boxes.empty()) return fail("box-size " + w[2] + " " + w[3], "no box");
+    RECT rect;
+    GetWindowRect(boxes.back().window, &rect);
+    std::string got = std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top);
+    bool ok = rect.right - rect.left == width && rect.bottom - rect.top == height;
+    return ok ? pass() : fail("box-size " + w[2] + " " + w[3], got);
   }
   if (what == "dialog" || what == "no-dialog") {
     std::vector<HWND> dialogs = platform::openDialogWindows();

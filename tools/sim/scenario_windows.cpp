@@ -276,6 +276,16 @@ void ScenarioSession::windowCheck(const std::vector<std::string>& w, bool* handl
     bool got = (state & MF_CHECKED) != 0;
     return got == flag ? pass() : fail("menu-checked " + w[2] + " " + w[3], yesNo(got));
   }
+  if (what == "menu-enabled") {
+    if (args != 2 || !parseInt(w[2], &n) || !parseYesNo(w[3], &flag)) {
+      return usage("menu-enabled ID yes|no");
+    }
+    HMENU menu = icon != 0 ? GetSystemMenu(icon, FALSE) : 0;
+    UINT state = menu != 0 ? GetMenuState(menu, static_cast<UINT>(n), MF_BYCOMMAND) : 0xFFFF;
+    if (state == 0xFFFF) return fail("menu item " + w[2], "no such item");
+    bool got = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    return got == flag ? pass() : fail("menu-enabled " + w[2] + " " + w[3], yesNo(got));
+  }
   if (what == "clipboard" || what == "primary") {
     if (args != 1) return usage(what + " TEXT");
     const std::string& got = desktop_->selection(what == "clipboard" ? platform::Selection::Clipboard

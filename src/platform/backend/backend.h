@@ -103,6 +103,12 @@ class Backend {
     *width = 1024;
     *height = 768;
   }
+  // The part of the screen windows may take (without the desktop's panels), in pixels.
+  virtual RECT desktopWorkArea() {
+    int width = 0, height = 0;
+    screenSize(&width, &height);
+    return RECT{0, 0, width, height};
+  }
 
   // The display's bell.
   virtual void bell() = 0;

@@ -131,9 +131,9 @@ std::int64_t X11Backend::nowMs() {
          now.tv_nsec / 1'000'000;
 }
 
-std::uint64_t X11Backend::freeMemoryBytes() { return readMemAvailableBytes(); }
+std::uint64_t X11Backend::freeMemoryBytes() { return lastFreeBytes_ = readMemAvailableBytes(); }
 
-int X11Backend::freeResourcesPercent() { return readFreeResourcesPercent(); }
+int X11Backend::freeResourcesPercent() { return lastFreePercent_ = readFreeResourcesPercent(); }
 
 void X11Backend::bell() {
   XBell(display_, 0);

@@ -14,13 +14,15 @@
 // clicks and keys on the other windows, close requests, titles of any window (UTF-8),
 // with a record on every window we retitle of the title it had (x11_title_record.cpp),
 // active window, iconic state, activation, the bell, moving the icon from its menu, the
-// wall-clock timer wake-up and the end signals (SIGTERM, SIGINT, SIGHUP).
+// wall-clock timer wake-up, the end signals (SIGTERM, SIGINT, SIGHUP), and the icon in a
+// panel instead of on the desktop (a StatusNotifierItem or the X11 system tray).
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
 // x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
 // x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
-// x11_clipboard.cpp (CLIPBOARD and PRIMARY).
+// x11_clipboard.cpp (CLIPBOARD and PRIMARY), x11_tray.cpp (the icon in a panel's tray,
+// with platform/panel/).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -42,6 +44,7 @@
 #include "platform/backend/x11/x11_atoms.h"
 #include "platform/backend/x11/x11_citizen_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_tray.h"
 #include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
 
@@ -164,6 +167,7 @@ class X11Backend final : public Backend {
   void setEnabled(NativeWindow window, bool enabled) override;
   void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
+  RECT desktopWorkArea() override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
@@ -189,6 +193,10 @@ class X11Backend final : public Backend {
   // x11_clipboard.cpp
   void offerSelection(Selection which, const std::string& text) override;
   std::string selectionText(Selection which) override;
+
+  // x11_tray.cpp: from now on the icon goes to a panel when it is shown.
+  void usePanel(PanelHooks hooks);
+  std::uint64_t panelSignalsSent() const;
 
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
@@ -319,6 +327,32 @@ class X11Backend final : public Backend {
 
   void post(Window window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  // x11_tray.cpp: each panelTakes* answers whether the panel dealt with it.
+  bool panelHolds(Window window) const;
+  bool panelTakesVisible(Window window, OwnWindow& own, bool visible);
+  bool panelTakesPresent(Window window, const Surface& surface);
+  bool panelTakesExpose(Window window);
+  bool panelTakesConfigure(const XConfigureEvent& configure);
+  bool panelTakesClientMessage(const XClientMessageEvent& message);
+  bool panelTakesDestroy(Window window);
+  bool panelTakesReparent(const XReparentEvent& reparent);
+  bool panelTakesMap(Window window);
+  void onReparentNotify(XEvent& event);
+  int panelDescriptor(short* events) const;  // -1: none
+  bool panelProcessSoon() const;
+  void panelProcess();
+  bool openPanelItem();
+  bool showPanelItem();
+  void choosePanelWay(bool tryItem = true);
+  void onWatcherChanged(bool present);
+  void refreshPanelIcon();
+  void putIconOnDesktop(OwnWindow& window);
+  bool takeIconOffDesktop();
+  bool dockInTray();
+  void leaveTray();
+  void writeEmbedInfo(bool mapped);
+  void repaintTray();
+
   Display* display_;
   int scale_ = 1;  // device pixels per pixel of the program (Xft.dpi), fixed at open
   int screen_;
@@ -410,6 +444,10 @@ class X11Backend final : public Backend {
   bool startupEnded_ = false;
   // The selections' window and what we hold, made at the first copy or paste.
   std::shared_ptr<X11Clipboard> clipboard_;
+  // The icon in a panel (null: on the desktop), and the last readings, for its tooltip.
+  std::unique_ptr<IconPanel> panel_;
+  std::uint64_t lastFreeBytes_ = 0;
+  int lastFreePercent_ = 0;
 };
 
 // How long after the loop took in the events an answer may rest on them alone.

@@ -32,6 +32,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
     t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
+    t.handlers[ReparentNotify] = &X11Backend::onReparentNotify;
     return t;
   }();
   return table.handlers;
@@ -82,6 +83,7 @@ void X11Backend::onClientMessage(XEvent& event) {
     managerChanged();
     return;
   }
+  if (panelTakesClientMessage(message)) return;
   if (own(message.window) == nullptr || message.message_type != atoms_.wmProtocols ||
       message.format != 32)
     return;
@@ -100,6 +102,7 @@ void X11Backend::onClientMessage(XEvent& event) {
 }
 
 void X11Backend::onExpose(XEvent& event) {
+  if (panelTakesExpose(event.xexpose.window)) return;
   OwnWindow* window = own(event.xexpose.window);
   // The whole image goes out once the last of a series of exposures arrives.
   if (window != nullptr && event.xexpose.count == 0) repaint(event.xexpose.window, *window);
@@ -107,6 +110,7 @@ void X11Backend::onExpose(XEvent& event) {
 
 void X11Backend::onConfigureNotify(XEvent& event) {
   const XConfigureEvent& configure = event.xconfigure;
+  if (panelTakesConfigure(configure)) return;
   OwnWindow* window = own(configure.window);
   if (window == nullptr) return;
   // A real event is relative to the window manager's frame; its synthetic copy (ICCCM
@@ -125,9 +129,11 @@ void X11Backend::onConfigureNotify(XEvent& event) {
   }
 }
 
+void X11Backend::onReparentNotify(XEvent& event) { panelTakesReparent(event.xreparent); }
+
 void X11Backend::onMapNotify(XEvent& event) {
   OwnWindow* window = own(event.xmap.window);
-  if (window == nullptr) return;
+  if (window == nullptr || panelTakesMap(event.xmap.window)) return;
   // A window can be grabbed only once it is viewable.
   if (event.xmap.window == popup_) grabForPopup();
   // The window manager forgets the state on every unmap; ask again now that it manages us.

@@ -97,13 +97,19 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   }
   // A negative descriptor is skipped. The fourth carries other instances' messages, which
   // the core takes itself once the wait is over; the last tells of a new time zone.
-  pollfd fds[5] = {{ConnectionNumber(display_), POLLIN, 0},
+  // The sixth is the panel's bus, when the icon is in a panel.
+  if (panelProcessSoon()) panelProcess();
+  short panelEvents = 0;
+  int panelFd = panelDescriptor(&panelEvents);
+  pollfd fds[6] = {{ConnectionNumber(display_), POLLIN, 0},
                    {timerFd_, POLLIN, 0},
                    {signalFd_, POLLIN, 0},
                    {watchedFd_, POLLIN, 0},
-                   {zoneWatch_.descriptor(), POLLIN, 0}};
+                   {zoneWatch_.descriptor(), POLLIN, 0},
+                   {panelFd, panelEvents, 0}};
   timeoutMs = mapWatchTimeoutMs(timeoutMs);
-  if (poll(fds, 5, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  if (poll(fds, 6, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  if (fds[5].revents != 0) panelProcess();
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time,

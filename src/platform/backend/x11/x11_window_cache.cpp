@@ -161,6 +161,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 
 void X11Backend::onDestroyNotify(XEvent& event) {
   if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
+  if (panelTakesDestroy(event.xdestroywindow.window)) return;
   windowIsGone(event.xdestroywindow.window);
 }
 
