@@ -8,7 +8,6 @@
 
 #include "allocation_counter.h"
 
-#include "platform/core/surface.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_font.h"
 #include "platform/gdi/device_context.h"
@@ -17,6 +16,7 @@
 #include "platform/gdi/glyph_drawing.h"
 #include "platform/gdi/text_decoding.h"
 #include "platform/gdi/text_shaping.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace {

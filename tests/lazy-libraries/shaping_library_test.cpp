@@ -10,13 +10,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/surface.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_font.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/fontconfig_library.h"
 #include "platform/gdi/shaping_library.h"
 #include "platform/gdi/text_shaping.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 #include "stderr_capture.h"
 

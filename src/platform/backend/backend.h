@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/sound/pcm_sound.h"
 
 namespace platform {

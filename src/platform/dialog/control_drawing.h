@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/core/surface.h"
 #include "platform/gdi/text_shaping.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {

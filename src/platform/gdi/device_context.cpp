@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "platform/core/window_access.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/handle_table.h"
+#include "platform/pixels/icon_area.h"
+#include "platform/pixels/window_surfaces.h"
 
 namespace platform {
 namespace {
@@ -43,8 +44,8 @@ HDC openControlDC(HWND control, const ControlArea& area) {
 
 HDC openWindowDC(HWND window) {
   ControlArea area;
-  if (controlArea(window, &area)) return openControlDC(window, area);
-  Surface* surface = windowSurface(window);
+  if (windowSurfaces().controlArea(window, &area)) return openControlDC(window, area);
+  Surface* surface = windowSurfaces().surface(window);
   if (surface == nullptr) return 0;
   RECT clip{0, 0, surface->width, surface->height};
   if (surface->width == kIconWindowWidth && surface->height == kIconWindowHeight) {
@@ -93,8 +94,8 @@ int ReleaseDC(HWND, HDC dc) {
   // Nothing drawn, nothing to show: the surface is as it was last shown.
   if (!drew) return 1;
   platform::ControlArea area;
-  if (platform::controlArea(owner, &area)) owner = area.dialog;
-  if (owner != 0) platform::presentWindow(owner);
+  if (platform::windowSurfaces().controlArea(owner, &area)) owner = area.dialog;
+  if (owner != 0) platform::windowSurfaces().present(owner);
   return 1;
 }
 

@@ -6,7 +6,7 @@
 // painting, tools); GetDC/GetWindowDC open one on a window's surface.
 #pragma once
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {

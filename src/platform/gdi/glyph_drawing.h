@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/core/surface.h"
 #include "platform/gdi/font_cache.h"
 #include "platform/gdi/text_shaping.h"
+#include "platform/pixels/surface.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/message_box_face.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_frame.h"
+#include "platform/dialog/message_box_face.h"
 #include "platform/gdi/text_decoding.h"
 
 namespace {

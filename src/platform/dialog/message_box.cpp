@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/session/session.h"
-#include "platform/core/message_box_face.h"
-#include "platform/core/message_boxes.h"
 #include "platform/core/modal_loop.h"
 #include "platform/core/own_windows.h"
 #include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
 #include "platform/dialog/dialog_frame.h"
+#include "platform/dialog/message_box_face.h"
+#include "platform/dialog/message_boxes.h"
+#include "platform/session/session.h"
 
 namespace platform {
 namespace {

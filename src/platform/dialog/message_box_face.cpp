@@ -1,4 +1,4 @@
-#include "platform/core/message_box_face.h"
+#include "platform/dialog/message_box_face.h"
 
 #include <algorithm>
 
