@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/backend/headless/headless_desktop.h"
-#include "platform/core/message_boxes.h"
 #include "platform/dialog/dialog_queries.h"
+#include "platform/dialog/message_boxes.h"
 #include "platform/kernel/resource_table.h"
 #include "platform/win16.h"
 

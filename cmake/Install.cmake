@@ -90,5 +90,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libfontconfig1 (>= 2.13), libsndfile1 (>= 1.0.20), libasound2 (>= 1.0.16)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+# libsystemd0: sd-bus, opened only for the icon in a panel (Panel=Yes).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, libsystemd0")
 include(CPack)

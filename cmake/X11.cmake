@@ -11,3 +11,7 @@ file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../src/des
 add_executable(horlogix ${CMAKE_CURRENT_LIST_DIR}/../src/main.cpp ${DESKTOP_SOURCES})
 target_compile_definitions(horlogix PRIVATE HORLOGIX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(horlogix PRIVATE horlogix_program horlogix_x11)
+if(HORLOGIX_LINKER_TAKES_IDLE_LAYOUT)
+  target_link_options(horlogix PRIVATE "-Wl,-T,${HORLOGIX_IDLE_LAYOUT_SCRIPT}")
+  set_property(TARGET horlogix APPEND PROPERTY LINK_DEPENDS "${HORLOGIX_IDLE_LAYOUT_SCRIPT}")
+endif()

@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
   HINSTANCE previousInstance = platform::session::join({}, &sessionProblem);
   if (!sessionProblem.empty()) std::fprintf(stderr, "horlogix: %s\n", sessionProblem.c_str());
   if (previousInstance == 0) platform::restoreTitlesLeftDecorated(platform::backend());
+  // The panel is the first instance's: a later one only ends or opens Settings.
+  if (previousInstance == 0) {
+    char panel[10];
+    GetPrivateProfileString("Icon", "Panel", "", panel, sizeof panel, "horlogix.ini");
+    if (lstrcmp(panel, "Yes") == 0) platform::useIconPanel(platform::backend());
+  }
 
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

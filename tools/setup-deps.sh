@@ -9,11 +9,13 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
-  libsndfile1-dev libasound2-dev alsa-utils
-  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip
-  metacity fvwm fluxbox
+  libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
+  libsndfile1-dev libasound2-dev alsa-utils libsystemd-dev dbus trayer
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip faketime
   desktop-file-utils man-db dpkg-dev file lintian appstream
-  icewm jwm
+  # the window managers the desktop tests run against (tests/x11/wm-table.sh and
+  # x11_window_manager_test.cpp)
+  fluxbox icewm xfwm4 i3-wm awesome jwm fvwm twm herbstluftwm metacity
   "$@"
 )
 

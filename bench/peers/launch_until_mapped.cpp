@@ -1,18 +1,23 @@
 // Starts a program and waits until a window of the given WM_CLASS is viewable on the
 // display, then prints "PID MILLISECONDS" (from just before the fork) and exits, leaving
-// the program running. The window is looked for among the root's children and their
-// children, so a window manager's frames are seen through; the tree is polled every
-// millisecond, which bounds the error of the figure.
+// the program running. It watches as an Xlib client of the desktop would: the root's
+// SubstructureNotify tells of each new top-level window (CreateNotify) and of the window
+// manager's frames being mapped; each new window is watched for its class being set and
+// for being mapped, and a window of the class is looked at (IsViewable) whenever one of
+// those events arrives. No polling: the figure is as exact as the events are.
 //   launch-until-mapped CLASS TIMEOUT_S COMMAND [ARG...]
 // Exit 0 when the window appeared, 1 on timeout (the PID is still printed), 2 on misuse.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -40,19 +45,6 @@ bool viewable(Display* display, Window window) {
          attributes.map_state == IsViewable;
 }
 
-bool findMapped(Display* display, Window parent, const char* wanted, int depth) {
-  Window root = 0, up = 0, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return false;
-  bool found = false;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    found = (hasClass(display, children[i], wanted) && viewable(display, children[i])) ||
-            (depth > 1 && findMapped(display, children[i], wanted, depth - 1));
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +60,10 @@ int main(int argc, char** argv) {
   XSetErrorHandler(ignoreErrors);
   const char* wanted = argv[1];
   const double timeoutMs = std::atof(argv[2]) * 1e3;
+  const Window root = DefaultRootWindow(display);
+  // Watching starts before the program does, so no window of it can be missed.
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
   const double start = nowMs();
   pid_t pid = fork();
   if (pid == 0) {
@@ -76,13 +72,47 @@ int main(int argc, char** argv) {
     std::perror("launch-until-mapped: exec");
     _exit(127);
   }
-  const Window root = DefaultRootWindow(display);
+  std::set<Window> created;  // top-level windows made since the start (frames included)
+  std::set<Window> ofClass;  // those that carry the class
+  auto done = [&](Window window) {
+    if (!viewable(display, window)) return false;
+    std::printf("%d %.1f\n", static_cast<int>(pid), nowMs() - start);
+    return true;
+  };
   while (nowMs() - start < timeoutMs) {
-    if (findMapped(display, root, wanted, 3)) {
-      std::printf("%d %.1f\n", static_cast<int>(pid), nowMs() - start);
-      return 0;
+    if (XPending(display) == 0) {
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      poll(&fd, 1, 50);
+      continue;
     }
-    usleep(1000);
+    XEvent event;
+    XNextEvent(display, &event);
+    Window changed = 0;
+    switch (event.type) {
+      case CreateNotify:
+        if (event.xcreatewindow.parent != root) break;
+        created.insert(event.xcreatewindow.window);
+        XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask | PropertyChangeMask);
+        changed = event.xcreatewindow.window;  // the class may have come with it
+        break;
+      case PropertyNotify:
+        if (event.xproperty.atom == XA_WM_CLASS) changed = event.xproperty.window;
+        break;
+      case MapNotify:
+        changed = event.xmap.window;
+        break;
+      default:
+        break;
+    }
+    if (changed == 0) continue;
+    if (created.count(changed) != 0 && ofClass.count(changed) == 0 &&
+        hasClass(display, changed, wanted))
+      ofClass.insert(changed);
+    // A frame being mapped makes the window inside it viewable: every window of the
+    // class is looked at again.
+    for (Window window : ofClass) {
+      if (done(window)) return 0;
+    }
   }
   std::printf("%d -\n", static_cast<int>(pid));
   return 1;

@@ -271,6 +271,8 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT idNewItem, LPCSTR text);
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 // Returns the previous check state (MF_CHECKED or MF_UNCHECKED), or -1 when there is no such item.
 int CheckMenuItem(HMENU menu, UINT idItem, UINT check);
+// MF_ENABLED, MF_GRAYED or MF_DISABLED; returns the previous state, or -1 when there is no such item.
+int EnableMenuItem(HMENU menu, UINT idItem, UINT enable);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);  // 0 for a separator, 0xFFFF when out of range
 int GetMenuString(HMENU menu, UINT idItem, LPSTR buffer, int maxCount, UINT flags);

@@ -2,6 +2,8 @@
 // every timer message, carries out the five system-menu commands of the program and the
 // reload asked for by a second instance, and on close saves and ends the instance.
 // Every message handled here returns 0; all others go to the default procedure.
+#include <initializer_list>
+
 #include "dialogs/about_sequence.h"
 #include "dialogs/settings_dialog.h"
 #include "platform/win16.h"
@@ -68,6 +70,22 @@ void BuildSystemMenu() {
   DeleteMenu(state.systemMenu, SC_MAXIMIZE, MF_BYCOMMAND);
 }
 
+bool IconInPanel() {
+  char panel[10];
+  GetPrivateProfileString("Icon", "Panel", "", panel, sizeof panel, kSettingsFile);
+  return lstrcmp(panel, "Yes") == 0;
+}
+
+// In the panel's tray the icon has no place of its own on the desktop: the items that
+// move it, keep it above other windows or record where it is are greyed, and it is
+// never "on top" (which would pause the title decoration with no way to end it).
+void GreyDesktopPlaceItems() {
+  if (!IconInPanel()) return;
+  settings.alwaysOnTop = 0;
+  for (UINT command : {IDM_RECORDICONPOS, IDM_ALWAYSONTOP, static_cast<UINT>(SC_MOVE)})
+    EnableMenuItem(state.systemMenu, command, MF_BYCOMMAND | MF_GRAYED);
+}
+
 void OnCreate(HWND window) {
   TakeSnapshot();
   FormatClockText(state.clockText);  // before LoadSettings: an empty alarm time is "now"
@@ -85,6 +103,7 @@ void OnCreate(HWND window) {
   state.systemMenu = GetSystemMenu(window, FALSE);
   PlaceIconAtRecordedPosition(window);
   BuildSystemMenu();
+  GreyDesktopPlaceItems();
   ApplyTopmost(window, settings.alwaysOnTop);
   ApplyCheckMark();
 }
@@ -103,6 +122,7 @@ void OnClose(HWND window) {
 // stay as they are.
 void OnReloadSettings(HWND window) {
   LoadSettings();
+  if (IconInPanel()) settings.alwaysOnTop = 0;
   ShowWindow(window, settings.hideIcon == 1 ? SW_HIDE : SW_SHOW);
   ApplyCheckMark();
   ApplyTopmost(window, settings.alwaysOnTop);

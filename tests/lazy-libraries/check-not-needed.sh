@@ -1,11 +1,12 @@
 #!/bin/sh
 # The program must not load libsndfile or libasound at start (nor, through libsndfile,
 # its codec libraries): they are opened when a sound is first decoded or played; nor
-# fontconfig, opened only when a font is not in the match cache. Fails
+# fontconfig, opened only when a font is not in the match cache; nor HarfBuzz and
+# FriBidi, opened when text beyond Latin is first drawn. Fails
 # when the program lists one of them as NEEDED, or loads one through another library.
 #   check-not-needed.sh PROGRAM
 program=$1
-lazy='libsndfile|libasound|libfontconfig'
+lazy='libsndfile|libasound|libfontconfig|libharfbuzz|libfribidi'
 needed=$(readelf -d "$program" 2>&1) || { echo "FAIL: readelf -d $program: $needed"; exit 1; }
 # Without libc among them the listing was not read right, and the check would prove nothing.
 echo "$needed" | grep -q 'NEEDED.*\[libc\.so' ||
@@ -13,7 +14,8 @@ echo "$needed" | grep -q 'NEEDED.*\[libc\.so' ||
 failures=0
 if echo "$needed" | grep -E "NEEDED.*\[($lazy)\."; then
   echo "FAIL: $program links the libraries above; they must be opened on first use"
-  echo "      (src/platform/sound/*_library.cpp, src/platform/gdi/fontconfig_library.cpp),"
+  echo "      (src/platform/sound/*_library.cpp, src/platform/gdi/fontconfig_library.cpp,"
+  echo "      src/platform/gdi/shaping_library.cpp),"
   echo "      not linked into horlogix_platform"
   failures=1
 fi
@@ -21,5 +23,5 @@ if [ "$failures" -eq 0 ] && ldd "$program" | grep -E "^[[:space:]]*($lazy)\."; t
   echo "FAIL: $program loads the libraries above at start, through another library"
   failures=1
 fi
-[ "$failures" -eq 0 ] && echo "$program starts without libsndfile, libasound and libfontconfig"
+[ "$failures" -eq 0 ] && echo "$program starts without libsndfile, libasound, libfontconfig, libharfbuzz and libfribidi"
 [ "$failures" -eq 0 ]

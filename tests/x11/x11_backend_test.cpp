@@ -653,6 +653,17 @@ void followsTheClientsOwnRetitle(X11Backend* backend, NativeWindow window,
   EXPECT_EQ(xprop(window, "_NET_WM_NAME"),
             hadNet ? "_NET_WM_NAME(UTF8_STRING) = \"make: done\"" : "_NET_WM_NAME:  not found.");
   EXPECT_EQ(record(window), "");
+
+  // Retitled by the client and given back before the program saw it: the old title
+  // handed back does not overwrite the new one.
+  backend->setTitle(window, "10:02 - make: done");
+  retitle("make: more");
+  for (int i = 0; i < 100 && backend->title(window) != "make: more"; ++i) pump(20);
+  backend->setTitle(window, "make: done");
+  EXPECT_EQ(xprop(window, "WM_NAME"), "WM_NAME(STRING) = \"make: more\"");
+  EXPECT_EQ(xprop(window, "_NET_WM_NAME"),
+            hadNet ? "_NET_WM_NAME(UTF8_STRING) = \"make: more\"" : "_NET_WM_NAME:  not found.");
+  EXPECT_EQ(record(window), "");
 }
 
 TEST_F(X11BackendTest, AClientsOwnRetitleIsFollowedWhicheverPropertyItUses) {
@@ -949,6 +960,64 @@ TEST_F(X11BackendTest, LocalTimeFollowsTheZone) {
   localtime_r(&now, &local);
   std::int64_t expected = (static_cast<std::int64_t>(now) + local.tm_gmtoff) * 1000;
   EXPECT_NEAR(static_cast<double>(backend_->nowMs()), static_cast<double>(expected), 2000.0);
+}
+
+// Titles beyond one read and one request: the program hands the title back cut at its
+// read limit, and the window gets the whole of it back, in as many requests as it takes;
+// a title too long to be read whole is never replaced. The window is another client's,
+// never mapped, so that no window manager spends seconds drawing 16 MB titles; last in
+// the file, so that the 16 MB going through the server delays no other test.
+TEST_F(X11BackendTest, AnyLongTitleComesBackWholeAndAnOverlongOneIsLeftAlone) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  XSync(display, False);
+  auto put = [&](const std::string& bytes) {
+    constexpr std::size_t kPiece = 1 << 20;
+    for (std::size_t done = 0; done < bytes.size(); done += kPiece) {
+      XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8,
+                      done == 0 ? PropModeReplace : PropModeAppend,
+                      reinterpret_cast<const unsigned char*>(bytes.data() + done),
+                      static_cast<int>(std::min(kPiece, bytes.size() - done)));
+    }
+    XSync(display, False);
+  };
+  auto get = [&]() {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(display, window, XA_WM_NAME, 0, (kMaxWholeProperty + 8) / 4, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+      if (type == XA_STRING && format == 8) out.assign(reinterpret_cast<char*>(data), items);
+      XFree(data);
+    }
+    return out;
+  };
+  struct Case {
+    std::size_t length;
+    bool retitled;
+  };
+  char mark = 'a';
+  for (Case c : {Case{200'000, true}, Case{kMaxWholeProperty, true}, Case{kMaxWholeProperty + 1, false}}) {
+    SCOPED_TRACE(c.length);
+    std::string own(c.length, mark++);
+    own.back() = '!';
+    put(own);
+    pump(50);
+    std::string asRead = backend_->title(window).substr(0, 1023);
+    ASSERT_EQ(asRead, own.substr(0, 1023));
+    backend_->setTitle(window, "10:00 - " + asRead);
+    EXPECT_EQ(get().rfind("10:00 - ", 0) == 0, c.retitled);
+    backend_->setTitle(window, asRead);
+    std::string back = get();
+    EXPECT_TRUE(back == own) << back.size() << " bytes back of " << own.size();
+    EXPECT_EQ(record(window), "");
+  }
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/surface.h"
 #include "platform/gdi/png_writer.h"
+#include "platform/pixels/surface.h"
 #include "resources/icons.h"
 
 namespace {

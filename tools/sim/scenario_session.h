@@ -65,11 +65,25 @@ class ScenarioSession {
   void start();
   void writeIconAtEnd();
 
-  bool stageVerb(const std::vector<std::string>& w, bool* handled);
+  // Each verb group sets *handled when the verb is one of its own and returns whether it
+  // gave the program input; each check group sets *handled when the check is its own.
+  // The program and its settings file (scenario_session.cpp).
   bool programVerb(const std::vector<std::string>& w, bool* handled);
   void check(const std::vector<std::string>& w);
+  void programCheck(const std::vector<std::string>& w, bool* handled);
+  // The stage, the clock and sound (scenario_sound_clock.cpp).
+  bool stageVerb(const std::vector<std::string>& w, bool* handled);
+  void stageCheck(const std::vector<std::string>& w, bool* handled);
+  // Windows and input to the icon (scenario_windows.cpp).
+  bool windowVerb(const std::vector<std::string>& w, bool* handled);
+  bool iconVerb(const std::vector<std::string>& w, bool* handled);
+  void windowCheck(const std::vector<std::string>& w, bool* handled);
+  // Dialogs, message boxes and the file picker (scenario_dialogs.cpp).
+  bool dialogVerb(const std::vector<std::string>& w, bool* handled);
   bool pickerVerb(const std::vector<std::string>& w);
-  bool dialogVerb(const std::vector<std::string>& w);
+  bool dialogInput(const std::vector<std::string>& w);
+  bool clickControl(const std::vector<std::string>& w);
+  void dialogCheck(const std::vector<std::string>& w, bool* handled);
   // The program's active dialog; 0 when the active window is no dialog of it.
   std::uint16_t activeDialog() const;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/sound/pcm_sound.h"
 
 namespace platform {
@@ -102,6 +102,12 @@ class Backend {
   virtual void screenSize(int* width, int* height) {
     *width = 1024;
     *height = 768;
+  }
+  // The part of the screen windows may take (without the desktop's panels), in pixels.
+  virtual RECT desktopWorkArea() {
+    int width = 0, height = 0;
+    screenSize(&width, &height);
+    return RECT{0, 0, width, height};
   }
 
   // The display's bell.

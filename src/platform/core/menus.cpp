@@ -10,6 +10,8 @@
 namespace platform {
 namespace {
 
+std::uint64_t editCount = 0;
+
 Menu standardSystemMenu() {
   Menu menu;
   menu.items = {{SC_RESTORE, "&Restore", 0}, {SC_MOVE, "&Move", 0},
@@ -60,6 +62,16 @@ UINT systemMenuItemByText(HWND window, const std::string& text) {
   return 0;
 }
 
+std::uint64_t menuRevision() { return editCount; }
+
+std::vector<SystemMenuEntry> systemMenuEntries(HWND window) {
+  std::vector<SystemMenuEntry> entries;
+  Menu* menu = findMenu(GetSystemMenu(window, FALSE));
+  if (menu == nullptr) return entries;
+  for (const MenuItem& item : menu->items) entries.push_back({item.id, item.text, item.flags});
+  return entries;
+}
+
 void moveIconTo(HWND window, int x, int y) {
   Window* w = windowManager().findOwn(window);
   if (w == nullptr) return;
@@ -82,6 +94,7 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
     w->systemMenu = handle;
   } else if (revert) {
     windowManager().menus[w->systemMenu] = platform::standardSystemMenu();
+    ++platform::editCount;
   }
   return revert ? 0 : w->systemMenu;
 }
@@ -100,6 +113,7 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT idNewItem, LPCSTR te
     index = static_cast<int>(m->items.size());
   }
   m->items.insert(m->items.begin() + index, item);
+  ++platform::editCount;
   return TRUE;
 }
 
@@ -113,6 +127,7 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
   int index = platform::itemIndex(*m, position, flags);
   if (index < 0) return FALSE;
   m->items.erase(m->items.begin() + index);
+  ++platform::editCount;
   return TRUE;
 }
 
@@ -123,7 +138,22 @@ int CheckMenuItem(HMENU menu, UINT idItem, UINT check) {
   if (index < 0) return -1;
   UINT& itemFlags = m->items[index].flags;
   int previous = (itemFlags & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED;
-  itemFlags = static_cast<UINT>((itemFlags & ~MF_CHECKED) | (check & MF_CHECKED));
+  UINT flags = static_cast<UINT>((itemFlags & ~MF_CHECKED) | (check & MF_CHECKED));
+  if (flags != itemFlags) ++platform::editCount;
+  itemFlags = flags;
+  return previous;
+}
+
+int EnableMenuItem(HMENU menu, UINT idItem, UINT enable) {
+  platform::Menu* m = platform::findMenu(menu);
+  if (m == nullptr) return -1;
+  int index = platform::itemIndex(*m, idItem, enable);
+  if (index < 0) return -1;
+  UINT& itemFlags = m->items[index].flags;
+  int previous = static_cast<int>(itemFlags & (MF_GRAYED | MF_DISABLED));
+  UINT flags = (itemFlags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+  if (flags != itemFlags) ++platform::editCount;
+  itemFlags = flags;
   return previous;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/core/own_windows.h"
 #include "platform/core/platform_look.h"
 #include "platform/core/system_menu.h"
+#include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
 #include "platform/gdi/device_context.h"
 
@@ -60,6 +61,7 @@ struct OpenPopup {
   bool done = false;
   bool chose = false;
   UINT chosen = 0;
+  NativeWindow activeBefore = 0;
 };
 
 // One popup at a time; it lives on the stack of trackSystemMenu while it is open.
@@ -301,6 +303,10 @@ POINT placeOnScreen(POINT at, int width, int height) {
 
 HWND openPopupMenu() { return current != nullptr ? current->window : 0; }
 
+HWND activeUnderPopupMenu() {
+  return current != nullptr ? handleForNative(current->activeBefore) : 0;
+}
+
 bool popupMenuItemRect(int index, RECT* rect) {
   if (current == nullptr || rect == nullptr || index < 0 ||
       static_cast<std::size_t>(index) >= current->rows.size())
@@ -326,6 +332,7 @@ void trackSystemMenu(HWND window, POINT screenPoint) {
   CurrentPopup listing(&popup);
 
   NativeWindow previouslyActive = backend().activeWindow();
+  popup.activeBefore = previouslyActive;
   ShowWindow(popup.window, SW_SHOWNORMAL);
   paint(popup);
   SetActiveWindow(popup.window);

@@ -18,6 +18,9 @@ void trackSystemMenu(HWND window, POINT screenPoint);
 
 // The open popup; 0 when there is none.
 HWND openPopupMenu();
+// The window that was active when the open popup opened (0 when none was, or no popup
+// is open): a menu holds the keyboard but is never the active window itself.
+HWND activeUnderPopupMenu();
 // Where item `index` of the open popup lies in its client area; false when the index
 // is out of range or no popup is open.
 bool popupMenuItemRect(int index, RECT* rect);

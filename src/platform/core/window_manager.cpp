@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/keyboard_state.h"
+#include "platform/core/window_access.h"
 
 namespace platform {
 namespace {
@@ -11,16 +12,23 @@ namespace {
 WindowManager* gManager = nullptr;
 std::unique_ptr<Backend> gBackend;
 
+// A new manager also answers the drawing layer's questions about its windows.
+WindowManager* newWindowManager() {
+  installWindowSurfaces(WindowSurfaces{windowSurface, controlArea, windowClassIcon,
+                                       windowClassBrush, windowTitle, presentWindow});
+  return new WindowManager();
+}
+
 }  // namespace
 
 WindowManager& windowManager() {
-  if (gManager == nullptr) gManager = new WindowManager();
+  if (gManager == nullptr) gManager = newWindowManager();
   return *gManager;
 }
 
 void resetWindowManager() {
   delete gManager;
-  gManager = new WindowManager();
+  gManager = newWindowManager();
   clearKeyboardState();
 }
 

@@ -17,7 +17,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/core/handle_allocator.h"
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {

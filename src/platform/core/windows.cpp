@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/own_windows.h"
+#include "platform/core/popup_menu.h"
 #include "platform/core/timers.h"
 #include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
@@ -470,7 +471,12 @@ HWND GetParent(HWND window) {
   return w == nullptr ? 0 : w->parent;
 }
 
-HWND GetActiveWindow() { return platform::handleForNative(backend().activeWindow()); }
+HWND GetActiveWindow() {
+  HWND active = platform::handleForNative(backend().activeWindow());
+  // A menu takes the keyboard, not the activation: the window active under it still is.
+  if (active != 0 && active == platform::openPopupMenu()) return platform::activeUnderPopupMenu();
+  return active;
+}
 
 HWND SetActiveWindow(HWND window) {
   HWND previous = GetActiveWindow();

@@ -2,10 +2,13 @@
 // buttons and group boxes. Automatic check boxes toggle and automatic radio buttons check
 // themselves and clear the other automatic radio buttons of their WS_GROUP group when
 // clicked; every click of a push, check or radio button sends BN_CLICKED.
+#include <algorithm>
+
 #include "platform/core/window_manager.h"
 #include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_font.h"
 #include "platform/dialog/dialog_state.h"
+#include "platform/gdi/device_context.h"
 
 namespace platform {
 namespace {
@@ -70,10 +73,15 @@ void paintPushButton(Painter& p, const Control& c, const std::string& text, bool
   int lineHeight = dialogFontMetrics().lineHeight;
   int x = r.left + (r.right - r.left - width) / 2 + shift;
   int y = r.top + (r.bottom - r.top - lineHeight) / 2 + shift;
-  p.text(x, y, text, enabled ? kBlackPixel : kGreyTextPixel, true);
-  if (focused && !text.empty()) {
-    p.dottedFrame(RECT{x - 2, y, x + width + 2, y + lineHeight});
-  }
+  // The text and its focus rectangle stay inside the bevel. A text wider than that (a
+  // long file title) has its focus rectangle drawn whole at the bevel and is cut inside it.
+  RECT content{inner.left + 2, inner.top + 2, inner.right - 2, inner.bottom - 2};
+  RECT focus{std::max(x - 2, content.left), std::max(y, content.top), std::min(x + width + 2, content.right),
+             std::min(y + lineHeight, content.bottom)};
+  bool overflows = x - 2 < content.left || x + width + 2 > content.right;
+  RECT textArea = overflows ? RECT{focus.left + 1, content.top, focus.right - 1, content.bottom} : r;
+  Painter(p.surface(), intersectRects(textArea, p.clip())).text(x, y, text, enabled ? kBlackPixel : kGreyTextPixel, true);
+  if (focused && !text.empty()) p.dottedFrame(focus);
 }
 
 void paintMarkButton(Painter& p, const Control& c, const std::string& text, bool focused,

@@ -61,10 +61,65 @@ void Painter::fillCircle(int cx2, int cy2, int radius2, std::uint32_t p) {
   }
 }
 
+namespace {
+
+// The characters of a label with its mnemonic marks taken out; *underlined is the one a
+// mark underlines (-1: none).
+std::u32string withoutMarks(std::string_view utf8, bool mnemonics, int* underlined) {
+  std::u32string out;
+  *underlined = -1;
+  const char* bytes = utf8.data();
+  int count = static_cast<int>(utf8.size());
+  bool marked = false;
+  for (int i = 0; i < count;) {
+    char32_t c = nextCharacter(bytes, count, &i);
+    if (mnemonics && c == '&' && !marked) {
+      if (i < count && bytes[i] == '&') {
+        ++i;
+      } else {
+        marked = true;
+        continue;
+      }
+    }
+    if (marked && *underlined < 0) *underlined = static_cast<int>(out.size());
+    marked = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void layoutLine(std::u32string_view text, ShapedLine* out) {
+  const RealizedFont* font = dialogFont();
+  if (font == nullptr) {
+    *out = ShapedLine{};
+    out->characters.assign(text.size(), CharacterBox{});
+    return;
+  }
+  shapeLine(*font, text, out);
+}
+
+void Painter::line(int x, int y, const ShapedLine& shaped, std::uint32_t p) {
+  if (dialogFont() == nullptr) return;
+  drawShapedLine(surface_, clip_, shaped, x, y + dialogFontMetrics().ascent, p);
+}
+
 int Painter::text(int x, int y, std::string_view utf8, std::uint32_t p, bool mnemonics) {
   const RealizedFont* font = dialogFont();
   if (font == nullptr) return x;
   int baseline = y + dialogFontMetrics().ascent;
+  if (!drawnAsIs(*font, utf8.data(), static_cast<int>(utf8.size()))) {
+    int underlined = -1;
+    ShapedLine shaped;
+    shapeLine(*font, withoutMarks(utf8, mnemonics, &underlined), &shaped);
+    drawShapedLine(surface_, clip_, shaped, x, baseline, p);
+    if (underlined >= 0) {
+      const CharacterBox& box = shaped.characters[static_cast<std::size_t>(underlined)];
+      fill(RECT{x + box.left, baseline + 2, x + box.right, baseline + 3}, p);
+    }
+    return x + shaped.width;
+  }
   const RealizedFont& ink = font->atScale(surface_.scale);
   int pen = x;
   bool underlineNext = false;
@@ -97,6 +152,13 @@ int characterWidth(char32_t c) {
 }
 
 int textWidth(std::string_view utf8, bool mnemonics) {
+  const RealizedFont* font = dialogFont();
+  if (font != nullptr && !drawnAsIs(*font, utf8.data(), static_cast<int>(utf8.size()))) {
+    int underlined = -1;
+    ShapedLine shaped;
+    shapeLine(*font, withoutMarks(utf8, mnemonics, &underlined), &shaped);
+    return shaped.width;
+  }
   int width = 0;
   const char* bytes = utf8.data();
   int count = static_cast<int>(utf8.size());

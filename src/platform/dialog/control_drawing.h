@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/core/surface.h"
+#include "platform/gdi/text_shaping.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {
@@ -37,6 +38,8 @@ class Painter {
   // One line of UTF-8 text with its top at y; returns the pen's end x. With mnemonics, a
   // "&" is not drawn and underlines the character after it ("&&" draws one "&").
   int text(int x, int y, std::string_view utf8, std::uint32_t pixel, bool mnemonics = false);
+  // A line laid out by layoutLine, its left end at x and its top at y.
+  void line(int x, int y, const ShapedLine& line, std::uint32_t pixel);
 
   RECT clip() const { return clip_; }
   Surface& surface() const { return surface_; }
@@ -49,6 +52,9 @@ class Painter {
 // The width of a line of text in the dialog font (mnemonic "&"s left out when asked).
 int textWidth(std::string_view utf8, bool mnemonics = false);
 int characterWidth(char32_t c);
+// A line of characters in the dialog font as it is drawn: shaped when it needs it, so
+// widths, carets and selections follow what is seen.
+void layoutLine(std::u32string_view text, ShapedLine* out);
 
 // Decoding and encoding of UTF-8 for the controls' texts.
 std::u32string decodeUtf8(std::string_view utf8);

@@ -4,7 +4,7 @@
 // client area alone.
 #pragma once
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {

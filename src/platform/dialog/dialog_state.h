@@ -120,4 +120,17 @@ void paintListBox(Control& control, bool focused);
 std::vector<std::string> wrapStaticText(const std::string& text, int width,
                                         bool mnemonics = true);
 
+// A one-line text in two columns: words, a run of two or more blanks, words ("- Always on
+// Top      - keep Horlogix above..."). False when the text has no such run.
+struct TextColumns {
+  std::string first;
+  std::string blanks;
+  std::string second;
+};
+bool splitColumns(const std::string& text, TextColumns* out);
+// Where the second columns of a stack of such texts start, from the left edge: after the
+// widest first column by the narrowest run of blanks among them, so they line up in any
+// face (the blanks were counted for another one).
+int secondColumnStop(const std::vector<TextColumns>& stack, bool mnemonics = true);
+
 }  // namespace platform

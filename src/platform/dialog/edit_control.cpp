@@ -47,10 +47,18 @@ RECT textArea(const Control& c) {
   return RECT{r.left + inset, r.top + insetY, r.right - inset, r.bottom - insetY};
 }
 
-int widthOf(const std::u32string& text, int from, int to) {
-  int w = 0;
-  for (int i = from; i < to; ++i) w += characterWidth(text[static_cast<std::size_t>(i)]);
-  return w;
+// Measured on the line as drawn (shaped), so the caret and the selection follow the
+// glyphs: the whole width, and the caret's place before a character.
+int lineWidth(const std::u32string& text) {
+  ShapedLine line;
+  layoutLine(text, &line);
+  return line.width;
+}
+
+int caretOffset(const std::u32string& text, int index) {
+  ShapedLine line;
+  layoutLine(text, &line);
+  return line.caretX(index);
 }
 
 int length(const Control& c) { return static_cast<int>(c.text.size()); }
@@ -59,7 +67,7 @@ int length(const Control& c) { return static_cast<int>(c.text.size()); }
 int textOrigin(const Control& c) {
   RECT area = textArea(c);
   int areaWidth = area.right - area.left;
-  int full = widthOf(c.text, 0, length(c));
+  int full = lineWidth(c.text);
   if (full <= areaWidth) {
     DWORD align = c.style & 0x03;
     if (align == ES_RIGHT) return area.right - full;
@@ -72,12 +80,12 @@ int textOrigin(const Control& c) {
 void scrollCaretIntoView(Control& c) {
   RECT area = textArea(c);
   int areaWidth = std::max(1, area.right - area.left);
-  int full = widthOf(c.text, 0, length(c));
+  int full = lineWidth(c.text);
   if (full <= areaWidth) {
     c.scrollX = 0;
     return;
   }
-  int caretX = widthOf(c.text, 0, c.selectionEnd);
+  int caretX = caretOffset(c.text, c.selectionEnd);
   if (caretX - c.scrollX > areaWidth - 1) c.scrollX = caretX - areaWidth + 1;
   if (caretX < c.scrollX) c.scrollX = caretX;
   c.scrollX = std::clamp(c.scrollX, 0, std::max(0, full - areaWidth + 1));
@@ -288,13 +296,9 @@ void pastePrimaryAt(Control& c, int x) {
 }
 
 int editCharacterAt(const Control& c, int x) {
-  int pen = textOrigin(c);
-  for (int i = 0; i < length(c); ++i) {
-    int w = characterWidth(c.text[static_cast<std::size_t>(i)]);
-    if (x < pen + w / 2) return i;
-    pen += w;
-  }
-  return length(c);
+  ShapedLine line;
+  layoutLine(c.text, &line);
+  return line.boundaryAt(x - textOrigin(c));
 }
 
 void paintEdit(Control& c, bool focused) {
@@ -319,18 +323,26 @@ void paintEdit(Control& c, bool focused) {
   int high = std::max(c.selectionStart, c.selectionEnd);
   int pen = textOrigin(c);
   std::uint32_t ink = enabled ? kBlackPixel : kGreyTextPixel;
-  for (int i = 0; i < length(c); ++i) {
-    char32_t ch = c.text[static_cast<std::size_t>(i)];
-    int w = characterWidth(ch);
-    bool selected = focused && i >= low && i < high;
-    if (pen + w >= visible.left && pen < visible.right) {
-      if (selected) inside.fill(RECT{pen, y, pen + w, y + lineHeight}, kSelectionPixel);
-      inside.text(pen, y, encodeUtf8(std::u32string(1, ch)), selected ? kHighlightPixel : ink);
+  // The line as drawn; the selected characters' boxes (apart where the line mixes
+  // directions) get the selection colour and the text in white over them.
+  ShapedLine line;
+  layoutLine(c.text, &line);
+  if (focused) {
+    for (int i = low; i < high; ++i) {
+      const CharacterBox& box = line.characters[static_cast<std::size_t>(i)];
+      inside.fill(RECT{pen + box.left, y, pen + box.right, y + lineHeight}, kSelectionPixel);
     }
-    pen += w;
+  }
+  inside.line(pen, y, line, ink);
+  if (focused) {
+    for (int i = low; i < high; ++i) {
+      const CharacterBox& box = line.characters[static_cast<std::size_t>(i)];
+      RECT area{pen + box.left, y, pen + box.right, y + lineHeight};
+      Painter(dw->surface, intersectRects(area, inside.clip())).line(pen, y, line, kHighlightPixel);
+    }
   }
   if (focused) {
-    int caretX = textOrigin(c) + widthOf(c.text, 0, c.selectionEnd);
+    int caretX = textOrigin(c) + line.caretX(c.selectionEnd);
     inside.fill(RECT{caretX, y, caretX + 1, y + lineHeight}, kBlackPixel);
   }
 }

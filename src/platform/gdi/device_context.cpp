@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "platform/core/window_access.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/handle_table.h"
+#include "platform/pixels/icon_area.h"
+#include "platform/pixels/window_surfaces.h"
 
 namespace platform {
 namespace {
@@ -43,8 +44,8 @@ HDC openControlDC(HWND control, const ControlArea& area) {
 
 HDC openWindowDC(HWND window) {
   ControlArea area;
-  if (controlArea(window, &area)) return openControlDC(window, area);
-  Surface* surface = windowSurface(window);
+  if (windowSurfaces().controlArea(window, &area)) return openControlDC(window, area);
+  Surface* surface = windowSurfaces().surface(window);
   if (surface == nullptr) return 0;
   RECT clip{0, 0, surface->width, surface->height};
   if (surface->width == kIconWindowWidth && surface->height == kIconWindowHeight) {
@@ -67,29 +68,39 @@ HDC openSurfaceDC(Surface& surface, RECT clip) { return openDC(surface, 0, clip)
 
 void closeSurfaceDC(HDC dc) { contexts().remove(dc); }
 
-DeviceContext* findDeviceContext(HDC dc) { return contexts().find(dc); }
+DeviceContext* findDeviceContext(HDC dc) {
+  DeviceContext* context = contexts().find(dc);
+  if (context != nullptr) context->drew = true;
+  return context;
+}
+
+DeviceContext* findDeviceContextToRead(HDC dc) { return contexts().find(dc); }
 
 }  // namespace platform
 
 using platform::DeviceContext;
 using platform::findDeviceContext;
+using platform::findDeviceContextToRead;
 
 HDC GetWindowDC(HWND window) { return platform::openWindowDC(window); }
 HDC GetDC(HWND window) { return platform::openWindowDC(window); }
 
 int ReleaseDC(HWND, HDC dc) {
-  DeviceContext* context = findDeviceContext(dc);
+  DeviceContext* context = findDeviceContextToRead(dc);
   if (context == nullptr) return 0;
   HWND owner = context->window;
+  const bool drew = context->drew;
   platform::closeSurfaceDC(dc);
+  // Nothing drawn, nothing to show: the surface is as it was last shown.
+  if (!drew) return 1;
   platform::ControlArea area;
-  if (platform::controlArea(owner, &area)) owner = area.dialog;
-  if (owner != 0) platform::presentWindow(owner);
+  if (platform::windowSurfaces().controlArea(owner, &area)) owner = area.dialog;
+  if (owner != 0) platform::windowSurfaces().present(owner);
   return 1;
 }
 
 int SetMapMode(HDC dc, int mode) {
-  DeviceContext* context = findDeviceContext(dc);
+  DeviceContext* context = findDeviceContextToRead(dc);
   if (context == nullptr || mode < 1 || mode > 8) return 0;
   int previous = context->mapMode;
   context->mapMode = mode;
@@ -97,7 +108,7 @@ int SetMapMode(HDC dc, int mode) {
 }
 
 UINT SetTextAlign(HDC dc, UINT align) {
-  DeviceContext* context = findDeviceContext(dc);
+  DeviceContext* context = findDeviceContextToRead(dc);
   if (context == nullptr) return 0;
   UINT previous = context->textAlign;
   context->textAlign = align;
@@ -105,7 +116,7 @@ UINT SetTextAlign(HDC dc, UINT align) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-  DeviceContext* context = findDeviceContext(dc);
+  DeviceContext* context = findDeviceContextToRead(dc);
   if (context == nullptr) return platform::kInvalidColor;
   COLORREF previous = context->textColor;
   context->textColor = color & 0x00FFFFFF;
@@ -113,7 +124,7 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  DeviceContext* context = findDeviceContext(dc);
+  DeviceContext* context = findDeviceContextToRead(dc);
   if (context == nullptr) return platform::kInvalidColor;
   COLORREF previous = context->backColor;
   context->backColor = color & 0x00FFFFFF;
@@ -121,7 +132,7 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  DeviceContext* context = findDeviceContext(dc);
+  DeviceContext* context = findDeviceContextToRead(dc);
   if (context == nullptr) return 0;
   HGDIOBJ previous = 0;
   if (platform::isFontHandle(object)) {

@@ -6,7 +6,7 @@
 // painting, tools); GetDC/GetWindowDC open one on a window's surface.
 #pragma once
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace platform {
@@ -22,13 +22,19 @@ struct DeviceContext {
   COLORREF backColor = RGB(255, 255, 255);
   HFONT font = 0;
   HBRUSH brush = 0;
+  // Whether anything may have drawn through the context: its release shows the window's
+  // surface only then.
+  bool drew = false;
 };
 
 // A context whose origin is the surface's top-left, clipped to clip (cut to the surface).
 // 0 when no context is free.
 HDC openSurfaceDC(Surface& surface, RECT clip);
 void closeSurfaceDC(HDC dc);
+// The context, counted as drawn through (any call that may paint looks it up so).
 DeviceContext* findDeviceContext(HDC dc);
+// The same for the calls that only read or set the drawing state.
+DeviceContext* findDeviceContextToRead(HDC dc);
 
 RECT intersectRects(const RECT& a, const RECT& b);
 

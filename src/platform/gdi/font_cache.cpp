@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "platform/gdi/font_config_stamp.h"
 #include "platform/gdi/font_match.h"
 #include "platform/gdi/font_match_cache.h"
+#include "platform/gdi/fontconfig_library.h"
+#include "platform/gdi/shaping_library.h"
 
 namespace platform {
 namespace {
@@ -33,7 +37,9 @@ constexpr int kMaxPixelsPerEm = 512;  // beyond this a request is clamped, not o
 struct StoredGlyph {
   Glyph glyph;
   std::vector<std::uint8_t> ink;
+  bool present = false;  // the face's own glyph, not its missing-glyph box
 };
+
 
 class FreeTypeLibrary {
  public:
@@ -61,13 +67,28 @@ FontMatchCache& userMatchCache() {
   return cache;
 }
 
-bool matchFile(const FontRequest& request, FontMatch* out) {
+FontMatchKey keyOf(const FontRequest& request) {
   FontMatchKey key;
   key.family = request.face[0] != '\0' ? request.face : "sans-serif";
   key.weight = request.weight <= 0 ? 400 : std::clamp(request.weight, 1, 1000);
   key.italic = request.italic;
-  return matchFont(key, &userMatchCache(), out);
+  return key;
 }
+
+bool matchFile(const FontRequest& request, FontMatch* out) {
+  return matchFont(keyOf(request), &userMatchCache(), out);
+}
+
+// The match cache's key for the face that draws `c` when the face of `key` lacks it.
+FontMatchKey fallbackKey(FontMatchKey key, char32_t c) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "fallback U+%04X for ", static_cast<unsigned>(c));
+  key.family.insert(0, prefix);
+  return key;
+}
+
+const RealizedFont* openFallback(FT_Library library, const FontMatch& match, int ppem);
+FT_Library freetype();
 
 int roundedRatio(long numerator, long denominator) {
   return static_cast<int>(std::lround(static_cast<double>(numerator) / static_cast<double>(denominator)));
@@ -86,16 +107,30 @@ struct RealizedFont::Impl {
   std::array<StoredGlyph, 256> latin1;  // the characters the program draws, looked up by byte
   std::array<bool, 256> latin1Loaded{};
   std::unordered_map<char32_t, StoredGlyph> others;
+  std::unordered_map<unsigned, StoredGlyph> byIndex;
   mutable std::array<const RealizedFont*, kMaxScale + 1> scaled{};
+  // A fallback face is opened from its match at an em size rather than from a request.
+  bool fallback = false;
+  FontMatch source;
+  std::unordered_map<char32_t, const RealizedFont*> fallbacks;  // null: no face has it
+  std::vector<const RealizedFont*> fallbackFaces;                // in the order found
+  hb_font_t* harfbuzz = nullptr;
+  decltype(&hb_font_destroy) destroyHarfbuzz = nullptr;
 
   ~Impl() {
+    if (harfbuzz != nullptr) destroyHarfbuzz(harfbuzz);
     if (face != nullptr) FT_Done_Face(face);
   }
 
   void render(char32_t codePoint, StoredGlyph* out) const {
+    renderIndex(FT_Get_Char_Index(face, codePoint), out);
+  }
+
+  void renderIndex(unsigned index, StoredGlyph* out) const {
     out->glyph = Glyph{};
     out->ink.clear();
-    if (FT_Load_Char(face, codePoint, FT_LOAD_TARGET_MONO) != 0) return;
+    out->present = index != 0;
+    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = face->glyph;
     out->glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
@@ -143,14 +178,119 @@ const Glyph& RealizedFont::glyph(char32_t codePoint) const {
   return found->second.glyph;
 }
 
+bool RealizedFont::coversSlow(char32_t codePoint) const {
+  if (codePoint < 256) {
+    glyph(codePoint);
+    bool present = impl_->latin1[codePoint].present;
+    latin1Coverage_[codePoint] = present ? kCovered : kMissing;
+    return present;
+  }
+  return FT_Get_Char_Index(impl_->face, codePoint) != 0;
+}
+
+unsigned RealizedFont::glyphIndex(char32_t codePoint) const {
+  return FT_Get_Char_Index(impl_->face, codePoint);
+}
+
+const Glyph& RealizedFont::glyphAt(unsigned index) const {
+  auto found = impl_->byIndex.find(index);
+  if (found == impl_->byIndex.end()) {
+    found = impl_->byIndex.emplace(index, StoredGlyph{}).first;
+    impl_->renderIndex(index, &found->second);
+  }
+  return found->second.glyph;
+}
+
+void* RealizedFont::freetypeFace() const { return impl_->face; }
+
+void* RealizedFont::harfbuzzFont() const {
+  if (impl_->harfbuzz == nullptr) {
+    const ShapingLibrary& hb = shapingLibrary();
+    if (!hb.usable) return nullptr;
+    impl_->harfbuzz = hb.ftFontCreate(impl_->face);
+    // Advances as the glyphs are drawn: hinted for one bit per pixel.
+    if (impl_->harfbuzz != nullptr) hb.ftFontSetLoadFlags(impl_->harfbuzz, FT_LOAD_TARGET_MONO);
+    impl_->destroyHarfbuzz = hb.fontDestroy;
+  }
+  return impl_->harfbuzz;
+}
+
+const RealizedFont* RealizedFont::fallbackFor(char32_t codePoint) const {
+  if (covers(codePoint)) return this;
+  auto known = impl_->fallbacks.find(codePoint);
+  if (known == impl_->fallbacks.end()) {
+    findFallbacks(&codePoint, 1);
+    known = impl_->fallbacks.find(codePoint);
+  }
+  return known->second;
+}
+
+void RealizedFont::findFallbacks(const char32_t* codePoints, std::size_t count) const {
+  Impl& impl = *impl_;
+  auto fromOpenFaces = [&impl](char32_t c) {
+    for (const RealizedFont* face : impl.fallbackFaces) {
+      if (face->covers(c)) return face;
+    }
+    return static_cast<const RealizedFont*>(nullptr);
+  };
+  auto remember = [&impl](char32_t c, const RealizedFont* face) {
+    impl.fallbacks[c] = face;
+    if (face != nullptr &&
+        std::find(impl.fallbackFaces.begin(), impl.fallbackFaces.end(), face) == impl.fallbackFaces.end()) {
+      impl.fallbackFaces.push_back(face);
+    }
+  };
+  FontMatchKey key = keyOf(impl.request);
+  if (impl.fallback) key.family = impl.source.family;
+  std::vector<char32_t> ask;
+  for (std::size_t i = 0; i < count; ++i) {
+    char32_t c = codePoints[i];
+    if (covers(c) || impl.fallbacks.count(c) != 0 ||
+        std::find(ask.begin(), ask.end(), c) != ask.end()) {
+      continue;
+    }
+    if (const RealizedFont* face = fromOpenFaces(c)) {
+      remember(c, face);
+      continue;
+    }
+    // A face found at an earlier start for this character.
+    if (std::optional<FontMatch> hit = userMatchCache().find(fallbackKey(key, c))) {
+      const RealizedFont* face = openFallback(freetype(), *hit, impl.ppem);
+      if (face != nullptr && face->covers(c)) {
+        remember(c, face);
+        continue;
+      }
+    }
+    ask.push_back(c);
+  }
+  if (ask.empty()) return;
+  std::vector<std::optional<FontMatch>> answers = fallbacksWithFontconfig(fontconfigLibrary(), key, ask);
+  for (std::size_t i = 0; i < ask.size(); ++i) {
+    char32_t c = ask[i];
+    if (impl.fallbacks.count(c) != 0) continue;
+    const RealizedFont* face = fromOpenFaces(c);
+    if (face == nullptr && answers[i]) {
+      face = openFallback(freetype(), *answers[i], impl.ppem);
+      if (face != nullptr && !face->covers(c)) face = nullptr;
+      // Remembered for the next start under the first character it was asked for.
+      if (face != nullptr) userMatchCache().store(fallbackKey(key, c), *answers[i]);
+    }
+    remember(c, face);
+  }
+}
+
 const RealizedFont& RealizedFont::atScale(int scale) const {
   if (scale <= 1) return *this;
   scale = std::min(scale, kMaxScale);
   const RealizedFont*& found = impl_->scaled[scale];
   if (found == nullptr) {
-    FontRequest request = impl_->request;
-    request.height = (request.height == 0 ? kDefaultHeight : request.height) * scale;
-    found = realizeFont(request);
+    if (impl_->fallback) {
+      found = openFallback(freetype(), impl_->source, impl_->ppem * scale);
+    } else {
+      FontRequest request = impl_->request;
+      request.height = (request.height == 0 ? kDefaultHeight : request.height) * scale;
+      found = realizeFont(request);
+    }
     if (found == nullptr) found = this;
   }
   return *found;
@@ -203,10 +343,18 @@ struct CachedFont {
   std::unique_ptr<RealizedFont> font;  // null when the request could not be realized
 };
 
+struct CachedFallback {
+  std::string file;
+  int index = 0;
+  int ppem = 0;
+  std::unique_ptr<RealizedFont> font;  // null when the file could not be opened
+};
+
 // The library is declared first so that it outlives the faces opened with it.
 struct FontCache {
   FreeTypeLibrary library;
   std::vector<CachedFont> fonts;
+  std::vector<CachedFallback> fallbacks;
 };
 
 FontCache& fontCache() {
@@ -214,7 +362,42 @@ FontCache& fontCache() {
   return cache;
 }
 
+FT_Library freetype() { return fontCache().library.get(); }
+
+std::unique_ptr<RealizedFont> openFallbackFace(FT_Library library, const FontMatch& match, int ppem) {
+  if (library == nullptr) return nullptr;
+  auto impl = std::make_unique<RealizedFont::Impl>();
+  impl->fallback = true;
+  impl->source = match;
+  impl->family = match.family;
+  impl->file = match.file;
+  if (FT_New_Face(library, match.file.c_str(), match.index, &impl->face) != 0) {
+    impl->face = nullptr;
+    return nullptr;
+  }
+  FT_Face face = impl->face;
+  if (!FT_IS_SCALABLE(face)) return nullptr;
+  ppem = std::clamp(ppem, 1, kMaxPixelsPerEm);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) return nullptr;
+  impl->ppem = ppem;
+  impl->ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+  impl->descent = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
+  return std::make_unique<RealizedFont>(std::move(impl));
+}
+
+const RealizedFont* openFallback(FT_Library library, const FontMatch& match, int ppem) {
+  FontCache& cache = fontCache();
+  for (const CachedFallback& cached : cache.fallbacks) {
+    if (cached.ppem == ppem && cached.index == match.index && cached.file == match.file) {
+      return cached.font.get();
+    }
+  }
+  cache.fallbacks.push_back(CachedFallback{match.file, match.index, ppem, openFallbackFace(library, match, ppem)});
+  return cache.fallbacks.back().font.get();
+}
+
 }  // namespace
+
 
 const RealizedFont* realizeFont(const FontRequest& request) {
   FontCache& cache = fontCache();

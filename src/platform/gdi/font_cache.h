@@ -8,6 +8,7 @@
 // or not, as the small TrueType text of the original desktop was drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,12 +45,40 @@ class RealizedFont {
   const std::string& file() const;
   // The glyph of one code point; the font's missing-glyph box when it has none.
   const Glyph& glyph(char32_t codePoint) const;
+  // Whether the face has a glyph of its own for the code point.
+  bool covers(char32_t codePoint) const {
+    if (codePoint < 256 && latin1Coverage_[codePoint] != kUnknown) return latin1Coverage_[codePoint] == kCovered;
+    return coversSlow(codePoint);
+  }
+  // A glyph by its index in the face, as text shaping names glyphs.
+  const Glyph& glyphAt(unsigned index) const;
+  unsigned glyphIndex(char32_t codePoint) const;
+
+  // The face that draws a code point this one lacks: the face fontconfig names for that
+  // character, opened at this font's em size; null when no face has it. This font itself
+  // when it covers the character. Answers are kept for the process (and fontconfig's
+  // across starts in the match cache), so fontconfig is asked once per character at most.
+  const RealizedFont* fallbackFor(char32_t codePoint) const;
+  // Finds the faces for many characters at once: one fontconfig load for all of those no
+  // face already opened holds. fallbackFor then answers them from memory.
+  void findFallbacks(const char32_t* codePoints, std::size_t count) const;
+
+  // The FreeType face (FT_Face) and, made on first use, the HarfBuzz font (hb_font_t*)
+  // over it; null when the shaping library cannot be loaded.
+  void* freetypeFace() const;
+  void* harfbuzzFont() const;
   // The same font rendered for a screen with `scale` device pixels per pixel: the face
   // opened again at the height times the scale (itself at scale 1, or when that fails).
   // Layout keeps the advances of this font; only the ink comes from the scaled one.
   const RealizedFont& atScale(int scale) const;
 
  private:
+  bool coversSlow(char32_t codePoint) const;
+
+  // What covers() found for the first 256 code points, so that telling whether a Latin
+  // line needs shaping costs a table look-up per character.
+  static constexpr std::uint8_t kUnknown = 0, kCovered = 1, kMissing = 2;
+  mutable std::uint8_t latin1Coverage_[256] = {};
   std::unique_ptr<Impl> impl_;
 };
 

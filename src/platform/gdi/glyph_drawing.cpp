@@ -21,4 +21,12 @@ void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX,
   }
 }
 
+void drawShapedLine(Surface& surface, const RECT& clip, const ShapedLine& line, int x, int baseline,
+                    std::uint32_t pixel) {
+  for (const PlacedGlyph& placed : line.glyphs) {
+    const RealizedFont& ink = placed.font->atScale(surface.scale);
+    drawGlyph(surface, clip, ink.glyphAt(placed.index), x + placed.x, baseline - placed.rise, pixel);
+  }
+}
+
 }  // namespace platform

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/core/surface.h"
 #include "platform/gdi/font_cache.h"
+#include "platform/gdi/text_shaping.h"
+#include "platform/pixels/surface.h"
 
 namespace platform {
 
@@ -21,5 +22,10 @@ inline const Glyph& inkGlyph(const RealizedFont& font, const RealizedFont& scale
                              const Glyph& layout, char32_t c) {
   return &scaled == &font ? layout : scaled.glyph(c);
 }
+
+// A shaped line with its left end at x on the baseline; each glyph's ink comes from its
+// face rendered at the surface's scale.
+void drawShapedLine(Surface& surface, const RECT& clip, const ShapedLine& line, int x, int baseline,
+                    std::uint32_t pixel);
 
 }  // namespace platform

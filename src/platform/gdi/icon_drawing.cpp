@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/core/surface.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/kernel/resource_table.h"
+#include "platform/pixels/surface.h"
 
 namespace platform {
 namespace {

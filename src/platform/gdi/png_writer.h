@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/core/surface.h"
+#include "platform/pixels/surface.h"
 
 namespace platform {
 

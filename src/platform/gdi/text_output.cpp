@@ -7,7 +7,9 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/glyph_drawing.h"
+#include "platform/gdi/repeated_text.h"
 #include "platform/gdi/text_decoding.h"
+#include "platform/gdi/text_shaping.h"
 
 namespace platform {
 namespace {
@@ -38,14 +40,14 @@ void recordOpaqueText(Surface& surface, const RECT& box, std::string_view text, 
       return;
     }
   }
-  surface.opaqueTexts.push_back(OpaqueText{box, std::string(text), textColor, backColor});
+  surface.opaqueTexts.push_back(OpaqueText{box, std::string(text), textColor, backColor, {}, {}});
 }
 
 }  // namespace
 }  // namespace platform
 
-BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
-                const int* dx) {
+BOOL platform::drawTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
+                           UINT count, const int* dx) {
   using namespace platform;
   DeviceContext* context = findDeviceContext(dc);
   if (context == nullptr || context->surface == nullptr) return FALSE;
@@ -77,7 +79,15 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if ((options & ETO_CLIPPED) != 0 && rect != nullptr) clip = intersectRects(clip, *rect);
 
   UINT align = context->textAlign;
-  int width = textWidth(*font, text, length, dx);
+  // Text beyond the font's own left-to-right glyphs is shaped; explicit advances keep
+  // the caller's placing of every character.
+  static ShapedLine shaped;
+  int width = dx != nullptr ? textWidth(*font, text, length, dx) : simpleLineWidth(*font, text, length);
+  bool simple = width >= 0;
+  if (!simple) {
+    shapeLine(*font, text, length, &shaped);
+    width = shaped.width;
+  }
   int penX = x;
   if ((align & TA_CENTER) == TA_CENTER) {
     penX = x - width / 2;
@@ -93,6 +103,10 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 
   // Advances come from the font at its own size, so text is laid out alike at every scale.
   std::uint32_t pixel = toPixel(context->textColor);
+  if (!simple) {
+    drawShapedLine(surface, clip, shaped, penX, baseline, pixel);
+    return TRUE;
+  }
   const RealizedFont& ink = font->atScale(surface.scale);
   for (int i = 0; i < length;) {
     int start = i;
@@ -111,6 +125,11 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
   const RealizedFont* font = currentFont(*context);
   if (font == nullptr) return 0;
   int length = text == nullptr || count < 0 ? 0 : count;
-  int width = textWidth(*font, text, length, nullptr);
+  int width = simpleLineWidth(*font, text, length);
+  if (width < 0) {
+    ShapedLine shaped;
+    shapeLine(*font, text, length, &shaped);
+    width = shaped.width;
+  }
   return static_cast<DWORD>(width & 0xFFFF) | (static_cast<DWORD>(font->cellHeight() & 0xFFFF) << 16);
 }

@@ -7,9 +7,10 @@
 
 #include <algorithm>
 
-#include "platform/core/window_access.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/pixels/icon_area.h"
+#include "platform/pixels/window_surfaces.h"
 
 namespace platform {
 namespace {
@@ -19,7 +20,7 @@ constexpr int kCaptionFontHeight = 11;
 
 std::uint32_t backgroundPixel(HWND window) {
   std::uint32_t pixel = 0;
-  return brushPixel(windowClassBrush(window), &pixel) ? pixel : 0x000000;
+  return brushPixel(windowSurfaces().classBrush(window), &pixel) ? pixel : 0x000000;
 }
 
 COLORREF toColorRef(std::uint32_t pixel) {
@@ -37,7 +38,7 @@ void drawCaption(HWND window, Surface& surface) {
   SetTextAlign(dc, TA_CENTER | TA_TOP);
   SetTextColor(dc, RGB(255, 255, 255));
   SetBkColor(dc, toColorRef(backgroundPixel(window)));
-  std::string title = windowTitle(window);
+  std::string title = windowSurfaces().title(window);
   // The cell sits in the middle of the strip's rows.
   int top = strip.top + (strip.bottom - strip.top - kCaptionFontHeight) / 2;
   ExtTextOut(dc, (strip.left + strip.right) / 2, top, ETO_OPAQUE | ETO_CLIPPED, &strip, title.c_str(),
@@ -50,25 +51,25 @@ void drawCaption(HWND window, Surface& surface) {
 }  // namespace
 
 void paintMinimizedWindow(HWND window) {
-  Surface* surface = windowSurface(window);
+  Surface* surface = windowSurfaces().surface(window);
   if (surface == nullptr) return;
   std::uint32_t background = backgroundPixel(window);
   std::fill(surface->pixels.begin(), surface->pixels.end(), background);
   surface->opaqueTexts.clear();  // whatever the program drew is gone
   HDC dc = openSurfaceDC(*surface, RECT{0, 0, kIconAreaWidth, kIconAreaHeight});
   if (dc != 0) {
-    DrawIcon(dc, kIconImageOffset, kIconImageOffset, windowClassIcon(window));
+    DrawIcon(dc, kIconImageOffset, kIconImageOffset, windowSurfaces().classIcon(window));
     closeSurfaceDC(dc);
   }
   drawCaption(window, *surface);
-  presentWindow(window);
+  windowSurfaces().present(window);
 }
 
 void paintMinimizedCaption(HWND window) {
-  Surface* surface = windowSurface(window);
+  Surface* surface = windowSurfaces().surface(window);
   if (surface == nullptr) return;
   drawCaption(window, *surface);
-  presentWindow(window);
+  windowSurfaces().present(window);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/kernel/linux_readings.h"
 
 #include <fcntl.h>
+#include <sys/sysinfo.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,30 +60,57 @@ long readSmallFile(const char* path, char* buffer, std::size_t size) {
 // Parses an unsigned decimal number at *cursor, skipping leading blanks; false when
 // there are no digits. Saturates instead of overflowing.
 bool parseNumber(const char*& cursor, std::uint64_t& value) {
-  while (*cursor == ' ' || *cursor == '\t') ++cursor;
-  if (*cursor < '0' || *cursor > '9') return false;
-  value = 0;
-  for (; *cursor >= '0' && *cursor <= '9'; ++cursor) {
-    std::uint64_t digit = static_cast<std::uint64_t>(*cursor - '0');
-    value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
-  }
+  // Locals, not the references: a store through a char pointer could alias anything,
+  // and would keep the loop from holding its state in registers.
+  const char* at = cursor;
+  while (*at == ' ' || *at == '\t') ++at;
+  unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+  if (digit > 9) return false;
+  // Nineteen digits always fit in 64 bits; only longer numbers need the saturating steps.
+  constexpr int kDigitsThatFit = 19;
+  const char* const fitEnd = at + kDigitsThatFit;
+  std::uint64_t number = 0;
+  do {
+    number = number * 10 + digit;
+    digit = static_cast<unsigned>(static_cast<unsigned char>(*++at)) - '0';
+  } while (digit <= 9 && at < fitEnd);
+  for (; digit <= 9; digit = static_cast<unsigned>(static_cast<unsigned char>(*++at)) - '0')
+    number = number > (UINT64_MAX - digit) / 10 ? UINT64_MAX : number * 10 + digit;
+  cursor = at;
+  value = number;
   return true;
 }
 
-// The value in kB of "Key:   123 kB" in /proc/meminfo text.
-bool meminfoField(const char* text, const char* key, std::uint64_t& kilobytes) {
-  std::size_t keyLength = std::strlen(key);
+bool startsWithKey(const char* line, const char* key, std::size_t keyLength) {
+  return std::strncmp(line, key, keyLength) == 0;
+}
+
+}  // namespace
+
+MeminfoFigures scanMeminfo(const char* text) {
+  static constexpr char kTotal[] = "MemTotal:";
+  static constexpr char kAvailable[] = "MemAvailable:";
+  MeminfoFigures figures;
   for (const char* line = text; *line != '\0';) {
-    if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':') {
-      const char* cursor = line + keyLength + 1;
-      return parseNumber(cursor, kilobytes);
+    if (line[0] == 'M' && line[1] == 'e' && line[2] == 'm') {
+      if (!figures.haveTotal && startsWithKey(line, kTotal, sizeof kTotal - 1)) {
+        const char* cursor = line + sizeof kTotal - 1;
+        figures.haveTotal = parseNumber(cursor, figures.totalKB);
+      } else if (!figures.haveAvailable &&
+                 startsWithKey(line, kAvailable, sizeof kAvailable - 1)) {
+        const char* cursor = line + sizeof kAvailable - 1;
+        figures.haveAvailable = parseNumber(cursor, figures.availableKB);
+      }
+      if (figures.haveTotal && figures.haveAvailable) break;
     }
     const char* next = std::strchr(line, '\n');
     if (next == nullptr) break;
     line = next + 1;
   }
-  return false;
+  return figures;
 }
+
+namespace {
 
 bool readSingleNumber(const char* path, std::uint64_t& value) {
   char buffer[64];
@@ -107,26 +135,26 @@ std::int64_t monotonicMs() {
 // /proc/meminfo as read at most kSameReadingMs ago: the free memory and the free
 // resources of one tick come from one reading, and the kernel builds the text only once.
 constexpr std::int64_t kSameReadingMs = 100;
-const char* meminfoText() {
+MeminfoFigures meminfoFigures() {
   static char buffer[8192];
+  static MeminfoFigures figures;
   static std::int64_t readAtMs = 0;
-  static bool valid = false;
+  static bool read = false;
   std::int64_t now = monotonicMs();
-  if (!valid || now - readAtMs > kSameReadingMs || now < readAtMs) {
-    valid = readSmallFile("/proc/meminfo", buffer, sizeof buffer) >= 0;
+  if (!read || now - readAtMs > kSameReadingMs || now < readAtMs) {
+    figures = readSmallFile("/proc/meminfo", buffer, sizeof buffer) >= 0 ? scanMeminfo(buffer)
+                                                                          : MeminfoFigures{};
     readAtMs = now;
+    read = true;
   }
-  return valid ? buffer : nullptr;
+  return figures;
 }
 
 int memoryPercentFree() {
-  const char* buffer = meminfoText();
-  if (buffer == nullptr) return 100;
-  std::uint64_t total = 0;
-  std::uint64_t available = 0;
-  if (!meminfoField(buffer, "MemTotal", total) || !meminfoField(buffer, "MemAvailable", available))
-    return 100;
-  return percentFree(total - std::min(available, total), total);
+  const MeminfoFigures figures = meminfoFigures();
+  if (!figures.haveTotal || !figures.haveAvailable) return 100;
+  const std::uint64_t total = figures.totalKB;
+  return percentFree(total - std::min(figures.availableKB, total), total);
 }
 
 // The limit on threads: the smaller of threads-max and pid_max, since every thread also
@@ -152,15 +180,41 @@ std::uint64_t threadLimit() {
   return limit;
 }
 
-// Threads in use are the total of "running/total" in /proc/loadavg.
-int threadSlotsPercentFree() {
+// Threads in use: the kernel's count of threads, which /proc/loadavg gives as the total
+// of "running/total" and sysinfo(2) as `procs`, the same number without a text to make
+// and parse (the readings test holds them side by side). But `procs` has 16 bits: it is
+// taken only while /proc/loadavg, read at the start, once a minute with the limits, and
+// whenever `procs` comes near the top, shows a count far below 65536. Between two looks
+// the count would have to grow by more than 16384 threads in one second to be misread.
+constexpr std::uint64_t kProcsTrusted = 0xC000;
+constexpr std::int64_t kLoadavgCheckMs = 60'000;
+
+bool threadsFromLoadavg(std::uint64_t& used) {
   char buffer[256];
-  if (readSmallFile("/proc/loadavg", buffer, sizeof buffer) < 0) return 100;
+  if (readSmallFile("/proc/loadavg", buffer, sizeof buffer) < 0) return false;
   const char* slash = std::strchr(buffer, '/');
-  std::uint64_t used = 0;
-  if (slash == nullptr) return 100;
+  if (slash == nullptr) return false;
   const char* cursor = slash + 1;
-  if (!parseNumber(cursor, used)) return 100;
+  return parseNumber(cursor, used);
+}
+
+int threadSlotsPercentFree() {
+  static bool procsTrusted = false;
+  static std::int64_t checkedAtMs = 0;
+  std::int64_t now = monotonicMs();
+  std::uint64_t used = 0;
+  bool have = false;
+  struct sysinfo info {};
+  if (procsTrusted && now - checkedAtMs < kLoadavgCheckMs && now >= checkedAtMs &&
+      ::sysinfo(&info) == 0 && info.procs < kProcsTrusted) {
+    used = info.procs;
+    have = true;
+  } else {
+    have = threadsFromLoadavg(used);
+    procsTrusted = have && used < kProcsTrusted;
+    checkedAtMs = now;
+  }
+  if (!have) return 100;
   std::uint64_t limit = threadLimit();
   if (limit == 0) return 100;
   return percentFree(used, limit);
@@ -183,10 +237,9 @@ int fileSlotsPercentFree() {
 }  // namespace
 
 std::uint64_t readMemAvailableBytes() {
-  const char* buffer = meminfoText();
-  if (buffer == nullptr) return 0;
-  std::uint64_t kilobytes = 0;
-  if (!meminfoField(buffer, "MemAvailable", kilobytes)) return 0;
+  const MeminfoFigures figures = meminfoFigures();
+  if (!figures.haveAvailable) return 0;
+  const std::uint64_t kilobytes = figures.availableKB;
   return kilobytes > UINT64_MAX / 1024 ? UINT64_MAX : kilobytes * 1024;
 }
 

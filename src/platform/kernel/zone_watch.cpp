@@ -1,6 +1,7 @@
 #include "platform/kernel/zone_watch.h"
 
 #include <sys/inotify.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,11 @@ std::string nameOf(const std::string& path) {
 }
 
 }  // namespace
+}  // namespace platform
+
+extern char** environ;
+
+namespace platform {
 
 ZoneWatch::ZoneWatch(std::string zoneFile) : zoneFile_(std::move(zoneFile)) {
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -95,13 +101,82 @@ bool ZoneWatch::mustLookUp(std::int64_t monotonicMs) {
     lookedUpMs_ = monotonicMs;
     return true;
   }
+  if (!changed_ && !environmentMayHaveNewTz()) return false;
   std::optional<std::string> tz = currentTz();
+  markEnvironment();
   if (!changed_ && tz == tz_) return false;
   changed_ = false;
   tz_ = std::move(tz);
   watchCurrentZone();
   lookedUpMs_ = monotonicMs;
   return true;
+}
+
+bool ZoneWatch::environmentMayHaveNewTz() const {
+  if (!environmentMarked_ || environ != environment_ || environ == nullptr) return true;
+  if (*environmentEnd_ != nullptr) return true;  // an entry was added in place
+  if (tzSlot_ == nullptr) return false;
+  // The entry is compared as well as its pointer: putenv leaves the caller's string in
+  // the environment, and the caller may write a new value into it.
+  return *tzSlot_ != tzEntry_ || !tz_ || std::strcmp(tzEntry_ + 3, tz_->c_str()) != 0;
+}
+
+void ZoneWatch::markEnvironment() {
+  environment_ = environ;
+  tzSlot_ = nullptr;
+  tzEntry_ = nullptr;
+  environmentEnd_ = nullptr;
+  environmentMarked_ = environ != nullptr;
+  if (!environmentMarked_) return;
+  char** slot = environ;
+  for (; *slot != nullptr; ++slot) {
+    if (tzSlot_ == nullptr && std::strncmp(*slot, "TZ=", 3) == 0) {
+      tzSlot_ = slot;
+      tzEntry_ = *slot;
+    }
+  }
+  environmentEnd_ = slot;
+}
+
+namespace {
+
+std::int64_t offsetAt(time_t seconds) {
+  tm local{};
+  localtime_r(&seconds, &local);
+  return static_cast<std::int64_t>(local.tm_gmtoff) * 1000;
+}
+
+}  // namespace
+
+std::int64_t ZoneWatch::localNowMs() {
+  std::int64_t monotonicMs = 0;
+  if (fd_ < 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    monotonicMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  }
+  const bool lookUp = mustLookUp(monotonicMs);
+  if (lookUp) tzset();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t second = now.tv_sec;
+  if (lookUp || second < offsetFrom_ || second > offsetUntil_) {
+    // The offset at both ends of this minute of real time: the same at both, it holds for
+    // the whole minute (no zone changes its offset twice within a minute); otherwise
+    // this is a minute with a change in it, and each second is worked out by itself.
+    const std::int64_t minute = second - ((second % 60) + 60) % 60;
+    const std::int64_t first = offsetAt(static_cast<time_t>(minute));
+    const std::int64_t last = offsetAt(static_cast<time_t>(minute + 59));
+    if (first == last) {
+      offsetFrom_ = minute;
+      offsetUntil_ = minute + 59;
+      offsetMs_ = first;
+    } else {
+      offsetFrom_ = offsetUntil_ = second;
+      offsetMs_ = offsetAt(static_cast<time_t>(second));
+    }
+  }
+  return second * 1000 + offsetMs_ + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace platform

@@ -5,6 +5,11 @@
 // /etc/localtime, the link that names it, or the file it leads to is written, replaced
 // or removed, and TZ is compared, without a system call, at each look. Where inotify
 // cannot be had, the zone is looked up twice a second as before.
+//
+// Looking at TZ does not search the environment each time: setenv, putenv and unsetenv
+// either give the environment a new array or write the slots they change, so the slot
+// that held TZ, the array's end and the array itself are compared with what they were,
+// and only a difference asks getenv again.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +35,19 @@ class ZoneWatch {
   // watches follow the zone file named after the lookup.
   bool mustLookUp(std::int64_t monotonicMs);
 
+  // Local time in milliseconds since 1970 now (the real time plus the zone's offset at
+  // this moment). The offset is worked out once per minute of real time (at its first
+  // and last second: when they agree, the whole minute has that offset), every second of
+  // a minute in which the zone changes its offset, and again whenever the zone must be
+  // looked up.
+  // The monotonic clock is read only where nothing can be watched.
+  std::int64_t localNowMs();
+
  private:
   void watchCurrentZone();
   void dropWatches();
+  bool environmentMayHaveNewTz() const;
+  void markEnvironment();
 
   std::string zoneFile_;
   int fd_ = -1;
@@ -41,6 +56,16 @@ class ZoneWatch {
   std::string linkName_;           // the zone file's name in its directory
   int watches_[2] = {-1, -1};      // the link's directory, the file through the link
   std::int64_t lookedUpMs_ = 0;
+  // The environment as it was at the last look at TZ (see above).
+  char** environment_ = nullptr;
+  char** tzSlot_ = nullptr;        // the slot holding "TZ=...", null when TZ was unset
+  const char* tzEntry_ = nullptr;  // what that slot held
+  char** environmentEnd_ = nullptr;  // the slot of the array's ending null
+  bool environmentMarked_ = false;
+  // The offset of local from real time for the real seconds offsetFrom_..offsetUntil_.
+  std::int64_t offsetFrom_ = 1;
+  std::int64_t offsetUntil_ = 0;
+  std::int64_t offsetMs_ = 0;
 };
 
 }  // namespace platform

@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "platform/commdlg/file_picker.h"
-#include "platform/core/message_boxes.h"
 #include "platform/core/window_access.h"
 #include "platform/dialog/dialog_fixture.h"
 #include "platform/dialog/dialog_queries.h"
+#include "platform/dialog/message_boxes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/core/desktop_fixture.h"
-#include "platform/core/message_boxes.h"
 #include "platform/core/window_access.h"
+#include "platform/dialog/message_boxes.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // WM_INITDIALOG.
 #include <gtest/gtest.h>
 
-#include "platform/core/message_boxes.h"
-#include "platform/dialog/control_drawing.h"
-#include "platform/gdi/icon_drawing.h"
 #include "platform/core/window_access.h"
+#include "platform/dialog/control_drawing.h"
 #include "platform/dialog/dialog_fixture.h"
 #include "platform/dialog/dialog_font.h"
 #include "platform/dialog/dialog_frame.h"
 #include "platform/dialog/dialog_queries.h"
+#include "platform/dialog/message_boxes.h"
+#include "platform/gdi/icon_drawing.h"
 
 namespace {
 

@@ -17,8 +17,12 @@ struct WrapCase {
 const WrapCase kCases[] = {
     {"fits on one line", "Back to the dialog", "Back to the dialog", {"Back to the dialog"}},
     {"breaks at the last blank that fits", "one two three", "one two thr", {"one two", "three"}},
-    {"a run of blanks that fits stays", "- Always on Top     - keep", "- Always on Top     - keep",
+    {"a run of blanks that fits stays", "- Always on Top     - keep", "- Always on Top     - keep Horlogix",
      {"- Always on Top     - keep"}},
+    // Counted as the template counts (every character at the average letter width) the
+    // run passes the edge, though in our narrower face it would fit.
+    {"a run that passes the edge as counted ends the line", "- Always on Top     - keep",
+     "- Always on Top     - keep", {"- Always on Top", "- keep"}},
     {"a run too wide pushes the next word down", "selected then the                    absolute values",
      "selected then the absolute", {"selected then the", "absolute values"}},
     {"leading blanks of the text are kept", "  - if Real-time", "  - if Real-time", {"  - if Real-time"}},

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/core/surface.h"
 #include "platform/gdi/device_context.h"
+#include "platform/pixels/surface.h"
 #include "platform/win16.h"
 
 namespace gdi_test {

@@ -3,6 +3,7 @@
 // DC clipped to the icon area, and ReleaseDC handing the pixels to the backend.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -120,6 +121,75 @@ TEST_F(MinimizedWindow, WindowDCIsClippedToTheIconAreaAndPresentedOnRelease) {
   HDC again = GetDC(window_);
   EXPECT_NE(again, 0);
   EXPECT_EQ(ReleaseDC(window_, again), 1);
+}
+
+// The icon's figures are drawn every second with the same calls; a draw that would leave
+// its box as it already is is skipped, and the window is then not shown anew. Every
+// change of what decides the box's pixels, and every other paint over the box, draws.
+TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
+  struct Figure {
+    const char* text = "71%";
+    COLORREF color = RGB(255, 255, 0);
+    int x = 18;
+  };
+  // Draws as the tick does, with a font made anew; whether the window was shown anew.
+  std::uint32_t marker = 0x123456;
+  auto draw = [this, &marker](const Figure& figure) {
+    ++marker;
+    surface_->setPixel(40, 25, marker);  // outside the box's rows: only a showing carries it
+    HDC dc = GetWindowDC(window_);
+    HFONT font = CreateFont(11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
+                            CLIP_TT_ALWAYS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
+    HGDIOBJ previous = SelectObject(dc, font);
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    SetTextColor(dc, figure.color);
+    SetBkColor(dc, RGB(0, 0, 0));
+    const RECT box{4, 4, 32, 17};
+    EXPECT_TRUE(ExtTextOut(dc, figure.x, 5, ETO_OPAQUE | ETO_CLIPPED, &box, figure.text,
+                           static_cast<UINT>(std::strlen(figure.text)), nullptr));
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    ReleaseDC(window_, dc);
+    return presented()->pixel(40, 25) == marker;
+  };
+  auto boxPixels = [this] {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 4; y < 17; ++y)
+      for (int x = 4; x < 32; ++x) pixels.push_back(surface_->pixel(x, y));
+    return pixels;
+  };
+  platform::paintMinimizedWindow(window_);
+  ASSERT_TRUE(draw(Figure{}));
+  const std::vector<std::uint32_t> drawn = boxPixels();
+
+  struct Case {
+    const char* what;
+    void (*before)(platform::Surface&, HWND);
+    Figure figure;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"the same draw", nullptr, Figure{}, false},
+      {"the same draw once more", nullptr, Figure{}, false},
+      {"another text", nullptr, Figure{"70%"}, true},
+      {"the first text again", nullptr, Figure{}, true},
+      {"another colour", nullptr, Figure{"71%", RGB(0, 255, 0)}, true},
+      {"the first colour again", nullptr, Figure{}, true},
+      {"another reference point", nullptr, Figure{"71%", RGB(255, 255, 0), 17}, true},
+      {"the first point again", nullptr, Figure{}, true},
+      {"a pixel of the box painted over",
+       [](platform::Surface& s, HWND) { s.setPixel(10, 10, 0xFF00FF); }, Figure{}, true},
+      {"the window painted anew",
+       [](platform::Surface&, HWND w) { platform::paintMinimizedWindow(w); }, Figure{}, true},
+      {"the same draw after it", nullptr, Figure{}, false},
+  };
+  for (const Case& c : cases) {
+    if (c.before != nullptr) c.before(*surface_, window_);
+    EXPECT_EQ(draw(c.figure), c.shown) << c.what;
+    if (c.figure.text == Figure{}.text && c.figure.color == Figure{}.color && c.figure.x == 18) {
+      EXPECT_EQ(boxPixels(), drawn) << c.what;
+    }
+  }
 }
 
 TEST_F(MinimizedWindow, ForeignAndUnknownWindowsGiveNoContext) {

@@ -135,5 +135,77 @@ TEST_F(ZoneWatchTest, ANewTzIsLookedUpOnce) {
   EXPECT_TRUE(asksOnce(watch));
 }
 
+// The local time is read many times a second; each way a program can give TZ a new value
+// takes effect at the very next reading, within the same second.
+TEST_F(ZoneWatchTest, LocalTimeFollowsEveryWayTzIsChanged) {
+  ZoneWatch watch(dir_ / "localtime");
+  auto offsetMs = [&watch] {
+    timespec before{};
+    clock_gettime(CLOCK_REALTIME, &before);
+    std::int64_t local = watch.localNowMs();
+    std::int64_t real = static_cast<std::int64_t>(before.tv_sec) * 1000 + before.tv_nsec / 1'000'000;
+    return static_cast<double>(local - real);  // the two clock reads lie microseconds apart
+  };
+  static char putTz[] = "TZ=EAST-5";  // putenv keeps this very string in the environment
+  struct Step {
+    const char* what;
+    void (*change)();
+    double expectedMs;
+  };
+  const Step steps[] = {
+      {"setenv TZ", [] { setenv("TZ", "UTC0", 1); }, 0},
+      {"setenv TZ anew", [] { setenv("TZ", "EAST-3", 1); }, 3 * 3600'000},
+      {"another variable added", [] { setenv("HORLOGIX_ZONE_TEST", "1", 1); }, 3 * 3600'000},
+      {"putenv", [] { putenv(putTz); }, 5 * 3600'000},
+      {"the put string written over", [] { putTz[8] = '7'; }, 7 * 3600'000},
+      {"another variable removed", [] { unsetenv("HORLOGIX_ZONE_TEST"); }, 7 * 3600'000},
+      {"setenv over the put string", [] { setenv("TZ", "WEST+2", 1); }, -2 * 3600'000},
+      {"TZ unset: the zone file (UTC)", [] { unsetenv("TZ"); }, 0},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_NEAR(offsetMs(), step.expectedMs, 100.0) << "after: " << step.what;
+    EXPECT_NEAR(offsetMs(), step.expectedMs, 100.0) << "read again after: " << step.what;
+  }
+}
+
+// The offset is worked out once a minute, except in a minute in which the zone changes
+// it: a zone made to change its offset two seconds from now, at whatever second of the
+// minute that is, is followed at that very second.
+TEST_F(ZoneWatchTest, LocalTimeChangesOffsetAtTheSecondTheZoneDoes) {
+  ZoneWatch watch(dir_ / "localtime");
+  std::time_t change = std::time(nullptr) + 2;
+  tm utc{};
+  gmtime_r(&change, &utc);
+  if (utc.tm_hour == 23 && utc.tm_min == 59 && utc.tm_sec >= 50) {
+    sleep(12);  // a change that would fall on the next day: take one later today
+    change = std::time(nullptr) + 2;
+    gmtime_r(&change, &utc);
+  }
+  // Jn days count 1..365 and never Feb 29; the zone's standard time is UTC.
+  const int year = utc.tm_year + 1900;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int day = utc.tm_yday + 1 - (leap && utc.tm_yday >= 59 ? 1 : 0);
+  char tz[64];
+  std::snprintf(tz, sizeof tz, "AAA0BBB-1,J%d/%02d:%02d:%02d,J%d/0", day, utc.tm_hour, utc.tm_min,
+                utc.tm_sec, day % 365 + 1 == day ? 1 : (day + 180) % 365 + 1);
+  setenv("TZ", tz, 1);
+  int before = 0, after = 0;
+  while (std::time(nullptr) <= change + 1) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_REALTIME, &start);
+    const std::int64_t local = watch.localNowMs();
+    clock_gettime(CLOCK_REALTIME, &end);
+    if (start.tv_sec != end.tv_sec) continue;  // the reading straddles a second
+    const std::int64_t offsetS = local / 1000 - start.tv_sec;
+    EXPECT_EQ(offsetS, start.tv_sec >= change ? 3600 : 0) << tz << " at " << start.tv_sec - change
+                                                          << " s from the change";
+    (start.tv_sec >= change ? after : before)++;
+    usleep(20'000);
+  }
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+}
+
 }  // namespace
 }  // namespace platform

@@ -20,4 +20,9 @@ std::unique_ptr<Backend> openX11Backend(std::string* error,
 // window that an earlier instance left with a title of ours its own title back.
 void restoreTitlesLeftDecorated(Backend& backend);
 
+// From now on the program's icon goes to the desktop panel's tray when it is shown
+// (a StatusNotifierItem, else the X11 system tray, else the desktop), with the icon's
+// system menu as its menu.
+void useIconPanel(Backend& backend);
+
 }  // namespace platform

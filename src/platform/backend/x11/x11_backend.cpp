@@ -42,6 +42,9 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster p
   installQuietErrorHandler();
   auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster), std::move(mover)));
   if (backend->timerFd_ < 0) return fail("cannot create a timer");
+  // The window active now is the one the icon hands the activation back to, should a
+  // manager give it to the icon as soon as it appears.
+  backend->activeWindow();
   return backend;
 }
 
@@ -74,6 +77,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
 }
 
 X11Backend::~X11Backend() {
+  giveBackEveryTitle();
   while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
   // Ended without a window shown (a later start that ends at once): the launch is over.
   endStartupNotification();
@@ -122,18 +126,12 @@ std::int64_t X11Backend::timerDueAfterClockWentBack(std::int64_t dueMs, std::int
 
 std::int64_t X11Backend::nowMs() {
   // A new zone file or TZ takes effect at the next reading of the time.
-  if (zoneWatch_.mustLookUp(monotonicCoarseMs())) tzset();
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * 1000 +
-         now.tv_nsec / 1'000'000;
+  return zoneWatch_.localNowMs();
 }
 
-std::uint64_t X11Backend::freeMemoryBytes() { return readMemAvailableBytes(); }
+std::uint64_t X11Backend::freeMemoryBytes() { return lastFreeBytes_ = readMemAvailableBytes(); }
 
-int X11Backend::freeResourcesPercent() { return readFreeResourcesPercent(); }
+int X11Backend::freeResourcesPercent() { return lastFreePercent_ = readFreeResourcesPercent(); }
 
 void X11Backend::bell() {
   XBell(display_, 0);

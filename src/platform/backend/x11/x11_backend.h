@@ -14,13 +14,15 @@
 // clicks and keys on the other windows, close requests, titles of any window (UTF-8),
 // with a record on every window we retitle of the title it had (x11_title_record.cpp),
 // active window, iconic state, activation, the bell, moving the icon from its menu, the
-// wall-clock timer wake-up and the end signals (SIGTERM, SIGINT, SIGHUP).
+// wall-clock timer wake-up, the end signals (SIGTERM, SIGINT, SIGHUP), and the icon in a
+// panel instead of on the desktop (a StatusNotifierItem or the X11 system tray).
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
 // x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
 // x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
-// x11_clipboard.cpp (CLIPBOARD and PRIMARY).
+// x11_clipboard.cpp (CLIPBOARD and PRIMARY), x11_tray.cpp (the icon in a panel's tray,
+// with platform/panel/).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -42,6 +44,7 @@
 #include "platform/backend/x11/x11_atoms.h"
 #include "platform/backend/x11/x11_citizen_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_tray.h"
 #include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
 
@@ -72,6 +75,7 @@ struct TitleProperties {
 struct ForeignWindow {
   bool titleKnown = false;
   TitleProperties title;
+  bool titleCut = false;  // longer than can be read whole: never retitled
   std::string netText;  // the decoded texts of the two properties
   std::string wmText;
   bool stateKnown = false;
@@ -140,6 +144,9 @@ class X11Backend final : public Backend {
   // earlier instance wrote on it gets the title it had before back; a window that has
   // changed its title since keeps it. Either way our record on it goes.
   void restoreTitlesLeftDecorated();
+  // Every window that still carries a title we wrote gets its own back, and our record
+  // on it goes (at the end of the process).
+  void giveBackEveryTitle();
 
   std::int64_t nowMs() override;
   void waitForInput(std::int64_t deadlineMs) override;
@@ -165,6 +172,7 @@ class X11Backend final : public Backend {
   void setEnabled(NativeWindow window, bool enabled) override;
   void bringDialogsToFront() override;
   void screenSize(int* width, int* height) override;
+  RECT desktopWorkArea() override;
 
   std::string title(NativeWindow window) override;
   void readTitle(NativeWindow window, std::string& out) override;
@@ -190,6 +198,10 @@ class X11Backend final : public Backend {
   // x11_clipboard.cpp
   void offerSelection(Selection which, const std::string& text) override;
   std::string selectionText(Selection which) override;
+
+  // x11_tray.cpp: from now on the icon goes to a panel when it is shown.
+  void usePanel(PanelHooks hooks);
+  std::uint64_t panelSignalsSent() const;
 
   Display* display() const { return display_; }
   // The position of one of our windows on the screen as last reported by the server.
@@ -309,6 +321,15 @@ class X11Backend final : public Backend {
   Window checkWindow();
   Window rawActiveWindow();
 
+  // x11_desktop.cpp
+  Window focusedClient();  // the input focus's client window (0: none)
+  Window clientOf(Window focus);
+  Window clientBelow(Window window, int depth);
+  bool hasWmState(Window window);
+  bool managerRuns();
+  void giveActivationBack();
+  void onFocusChange(XEvent& event);
+
   // x11_titles.cpp, x11_title_record.cpp
   std::string currentTitle(const ForeignWindow& window) const;
   std::string decodeTitle(const std::optional<RawProperty>& property) const;
@@ -320,6 +341,32 @@ class X11Backend final : public Backend {
   void dropRecord(Window window);
 
   void post(Window window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // x11_tray.cpp: each panelTakes* answers whether the panel dealt with it.
+  bool panelHolds(Window window) const;
+  bool panelTakesVisible(Window window, OwnWindow& own, bool visible);
+  bool panelTakesPresent(Window window, const Surface& surface);
+  bool panelTakesExpose(Window window);
+  bool panelTakesConfigure(const XConfigureEvent& configure);
+  bool panelTakesClientMessage(const XClientMessageEvent& message);
+  bool panelTakesDestroy(Window window);
+  bool panelTakesReparent(const XReparentEvent& reparent);
+  bool panelTakesMap(Window window);
+  void onReparentNotify(XEvent& event);
+  int panelDescriptor(short* events) const;  // -1: none
+  bool panelProcessSoon() const;
+  void panelProcess();
+  bool openPanelItem();
+  bool showPanelItem();
+  void choosePanelWay(bool tryItem = true);
+  void onWatcherChanged(bool present);
+  void refreshPanelIcon();
+  void putIconOnDesktop(OwnWindow& window);
+  bool takeIconOffDesktop();
+  bool dockInTray();
+  void leaveTray();
+  void writeEmbedInfo(bool mapped);
+  void repaintTray();
 
   Display* display_;
   int scale_ = 1;  // device pixels per pixel of the program (Xft.dpi), fixed at open
@@ -346,6 +393,15 @@ class X11Backend final : public Backend {
   bool activeKnown_ = false;
   bool activeSet_ = false;  // the root carries _NET_ACTIVE_WINDOW at all
   Window activeRaw_ = 0;
+  // Another program's window seen active last: it gets the activation back whenever the
+  // icon is given it. The input focus last walked up to its client, and that client.
+  Window lastForeignActive_ = 0;
+  std::int64_t gaveBackAtMs_ = -1'000'000;
+  static constexpr std::int64_t kGiveBackPauseMs = 200;
+  bool focusKnown_ = false;
+  bool rootFocusWatched_ = false;
+  Window focusSeen_ = 0;
+  Window focusClient_ = 0;
   IconMover mover_;
   // The last left press, for telling a double click.
   Window lastPressWindow_ = 0;
@@ -412,7 +468,14 @@ class X11Backend final : public Backend {
   bool startupEnded_ = false;
   // The selections' window and what we hold, made at the first copy or paste.
   std::shared_ptr<X11Clipboard> clipboard_;
+  // The icon in a panel (null: on the desktop), and the last readings, for its tooltip.
+  std::unique_ptr<IconPanel> panel_;
+  std::uint64_t lastFreeBytes_ = 0;
+  int lastFreePercent_ = 0;
 };
+
+// What we hear of every other program's window we keep an entry for.
+constexpr long kForeignEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
 
 // How long after the loop took in the events an answer may rest on them alone.
 constexpr std::int64_t kFreshEventsMs = 20;

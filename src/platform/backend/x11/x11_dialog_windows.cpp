@@ -163,4 +163,11 @@ void X11Backend::screenSize(int* width, int* height) {
   *height = DisplayHeight(display_, screen_) / scale_;
 }
 
+RECT X11Backend::desktopWorkArea() {
+  XRectangle area = workArea();
+  int left = (area.x + scale_ - 1) / scale_;
+  int top = (area.y + scale_ - 1) / scale_;
+  return RECT{left, top, (area.x + area.width) / scale_, (area.y + area.height) / scale_};
+}
+
 }  // namespace platform

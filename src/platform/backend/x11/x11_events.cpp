@@ -23,7 +23,6 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[KeyPress] = &X11Backend::onKeyPress;
     t.handlers[KeyRelease] = &X11Backend::onKeyRelease;
     t.handlers[KeymapNotify] = &X11Backend::onKeymapNotify;
-    t.handlers[FocusIn] = &X11Backend::onFocusIn;
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
@@ -33,6 +32,9 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
     t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
     t.handlers[DestroyNotify] = &X11Backend::onDestroyNotify;
+    t.handlers[FocusIn] = &X11Backend::onFocusChange;  // calls onFocusIn
+    t.handlers[FocusOut] = &X11Backend::onFocusChange;
+    t.handlers[ReparentNotify] = &X11Backend::onReparentNotify;
     return t;
   }();
   return table.handlers;
@@ -83,6 +85,7 @@ void X11Backend::onClientMessage(XEvent& event) {
     managerChanged();
     return;
   }
+  if (panelTakesClientMessage(message)) return;
   if (own(message.window) == nullptr || message.message_type != atoms_.wmProtocols ||
       message.format != 32)
     return;
@@ -101,6 +104,7 @@ void X11Backend::onClientMessage(XEvent& event) {
 }
 
 void X11Backend::onExpose(XEvent& event) {
+  if (panelTakesExpose(event.xexpose.window)) return;
   OwnWindow* window = own(event.xexpose.window);
   // The whole image goes out once the last of a series of exposures arrives.
   if (window != nullptr && event.xexpose.count == 0) repaint(event.xexpose.window, *window);
@@ -114,6 +118,7 @@ void X11Backend::onExpose(XEvent& event) {
 // just made and not yet moved into place, leaving the window "at" the frame's 0,0.
 void X11Backend::onConfigureNotify(XEvent& event) {
   const XConfigureEvent& configure = event.xconfigure;
+  if (panelTakesConfigure(configure)) return;
   OwnWindow* window = own(configure.window);
   if (window == nullptr) return;
   if (!configure.send_event && window->inFrame) return;
@@ -134,9 +139,11 @@ void X11Backend::onReparentNotify(XEvent& event) {
   }
 }
 
+void X11Backend::onReparentNotify(XEvent& event) { panelTakesReparent(event.xreparent); }
+
 void X11Backend::onMapNotify(XEvent& event) {
   OwnWindow* window = own(event.xmap.window);
-  if (window == nullptr) return;
+  if (window == nullptr || panelTakesMap(event.xmap.window)) return;
   // A window can be grabbed only once it is viewable.
   if (event.xmap.window == popup_) grabForPopup();
   // The window manager forgets the state on every unmap; ask again now that it manages us.

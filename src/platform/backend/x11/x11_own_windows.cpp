@@ -180,6 +180,7 @@ void X11Backend::setVisible(NativeWindow native, bool visible) {
     flush();
     return;
   }
+  if (panelTakesVisible(id, *window, visible)) return;
   if (visible) {
     if (window->mapped) {
       // Shown already (or about to be): raised, as a map of a shown window does.
@@ -214,6 +215,7 @@ void X11Backend::setTopmost(NativeWindow native, bool topmost) {
   OwnWindow* window = own(native);
   if (window == nullptr) return;
   window->topmost = topmost;
+  if (panelHolds(static_cast<Window>(native))) return;  // a panel's icon is never above
   // The property serves a window not yet taken on by the manager, the request one it
   // manages; a manager that was not ready for either is asked again on MapNotify.
   writeWindowState(static_cast<Window>(native), *window);
@@ -240,6 +242,7 @@ void X11Backend::moveNative(NativeWindow native, int x, int y) {
   }
   window->x = x;
   window->y = y;
+  if (panelHolds(static_cast<Window>(native))) return;  // the panel places it
   // An icon not mapped yet goes out configured at its map, in one request.
   if (window->kind == WindowKind::Icon && (!window->mapped || window->mapDeferred)) return;
   XMoveWindow(display_, static_cast<Window>(native), x, y);
@@ -254,6 +257,7 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
       surface.pixels.size() < static_cast<std::size_t>(width) * height)
     return;
   Window id = static_cast<Window>(native);
+  if (panelTakesPresent(id, surface)) return;
   if (width != window->width || height != window->height) {
     destroyImage(*window);
     window->width = std::min(width, 8192);

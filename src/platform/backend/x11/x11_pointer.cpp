@@ -108,7 +108,8 @@ void X11Backend::onMotionNotify(XEvent& event) {
 }
 
 void X11Backend::startIconPress(const XButtonEvent& press) {
-  pressedIcon_ = press.window;
+  // In a tray the icon stays where the tray put it.
+  pressedIcon_ = panelHolds(press.window) ? None : press.window;
   pressX_ = press.x;
   pressY_ = press.y;
   pressRootX_ = press.x_root;

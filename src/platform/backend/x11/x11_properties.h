@@ -27,9 +27,16 @@ std::optional<std::string> readByteProperty(Display* display, Window window, Ato
 // AnyPropertyType).
 std::optional<std::vector<unsigned long>> readLongProperty(Display* display, Window window,
                                                            Atom property, Atom type);
-// Any 8-bit property, with its type; *gone is set when the window does not exist.
+// Properties longer than this are not read whole: no window title needs more, and the
+// server would have to send it every time the title is read.
+constexpr long kMaxWholeProperty = 16L * 1024 * 1024;
+
+// Any 8-bit property, with its type, whatever its length up to maxBytes; *gone is set
+// when the window does not exist, *cut when the property is longer than maxBytes (only
+// the first maxBytes bytes are then read).
 std::optional<RawProperty> readRawProperty(Display* display, Window window, Atom property,
-                                           bool* gone = nullptr, long maxBytes = 64 * 1024);
+                                           bool* gone = nullptr, long maxBytes = kMaxWholeProperty,
+                                           bool* cut = nullptr);
 // Puts back a property exactly as it was read, or deletes it when it was absent.
 void writeRawProperty(Display* display, Window window, Atom property,
                       const std::optional<RawProperty>& value);

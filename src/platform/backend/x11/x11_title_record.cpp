@@ -18,6 +18,18 @@
 #include "platform/backend/x11/x11_properties.h"
 
 namespace platform {
+namespace {
+
+// The program reads titles with a byte limit and hands the window's own title back as it
+// read it: whole, or cut on a character boundary. Either way the window gets the whole
+// title it had, never the cut one.
+bool isOwnTitleAsRead(const std::string& text, const std::string& own) {
+  if (text.size() > own.size() || own.compare(0, text.size(), text) != 0) return false;
+  return text.size() == own.size() ||
+         (static_cast<unsigned char>(own[text.size()]) & 0xC0) != 0x80;
+}
+
+}  // namespace
 
 void X11Backend::putTitleProperty(Window window, ForeignWindow& entry, Atom property,
                                   const std::optional<RawProperty>& value) {
@@ -35,6 +47,9 @@ void X11Backend::putTitleProperty(Window window, ForeignWindow& entry, Atom prop
 void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::string& text) {
   std::string current = currentTitle(entry);
   bool ownChanged = entry.decorated && current != entry.written;
+  // The title handed back may be the one the window had before it set a new one that the
+  // program has not seen yet: the new one is what it gets back.
+  bool staleGiveBack = ownChanged && isOwnTitleAsRead(text, entry.ownText);
   if (ownChanged) {
     // What it set is its own; a property it left alone still holds our text, and is
     // kept as the same title so that the two agree when they are given back.
@@ -45,7 +60,7 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
     if (wmOurs) entry.own.wmName = wmNameFor(current);
     entry.ownText = current;
   }
-  if (entry.decorated && text == entry.ownText) {
+  if (entry.decorated && (staleGiveBack || isOwnTitleAsRead(text, entry.ownText))) {
     putTitleProperty(window, entry, atoms_.netWmName, entry.own.netWmName);
     putTitleProperty(window, entry, XA_WM_NAME, entry.own.wmName);
     entry.decorated = false;
@@ -58,6 +73,8 @@ void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::stri
   }
   if (text == current) return;
   bool first = !entry.decorated;
+  // A title too long to be kept whole is never replaced: it could not come back as it was.
+  if (first && entry.titleCut) return;
   if (first) {
     entry.decorated = true;
     entry.own = entry.title;
@@ -86,18 +103,42 @@ void X11Backend::dropRecord(Window window) {
   XDeleteProperty(display_, window, atoms_.recordWritten);
 }
 
+void X11Backend::giveBackEveryTitle() {
+  std::vector<Window> decorated;
+  for (const auto& [window, entry] : foreign_)
+    if (entry.decorated) decorated.push_back(window);
+  for (Window window : decorated) {
+    // Read again: the window may have changed its title since the last events were
+    // taken in. What it set is its own; otherwise it gets back the title it had. (A
+    // window found gone loses its entry here.)
+    foreign_.at(window).titleKnown = false;
+    if (knownTitle(window) == nullptr) continue;
+    ForeignWindow& entry = foreign_.at(window);
+    std::string current = currentTitle(entry);
+    writeTitle(window, entry, current != entry.written ? current : entry.ownText);
+  }
+  XSync(display_, False);
+}
+
 void X11Backend::restoreTitlesLeftDecorated() {
   // Managed windows are in the manager's list; withdrawn ones, and all of them without
-  // a manager, are children of the root.
+  // a manager, are children of the root; under a manager without the list (twm) a
+  // client is the window with WM_STATE in its frame, a child of the root.
   std::vector<Window> windows;
-  if (auto clients = readLongProperty(display_, root_, atoms_.netClientList, XA_WINDOW))
-    windows.assign(clients->begin(), clients->end());
+  auto clients = readLongProperty(display_, root_, atoms_.netClientList, XA_WINDOW);
+  if (clients) windows.assign(clients->begin(), clients->end());
   Window rootReturn = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(display_, root_, &rootReturn, &parent, &children, &count) && children) {
     windows.insert(windows.end(), children, children + count);
+    if (!clients) {
+      for (unsigned int i = 0; i < count; ++i) {
+        if (own(children[i]) != nullptr || hasWmState(children[i])) continue;
+        if (Window client = clientBelow(children[i], 3); client != 0) windows.push_back(client);
+      }
+    }
     XFree(children);
   }
   std::sort(windows.begin(), windows.end());

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/backend/x11/x11_backend.h"
+#include "platform/kernel/startup_pages.h"
 
 namespace platform {
 
@@ -92,18 +93,25 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   // What start-up used and freed (font matching, the main window's first size) goes
   // back to the system once the program has settled into its once-a-second rhythm.
   if (!startupTrimmed_ && monotonicCoarseMs() - openedAtMs_ >= kSettledMs) {
-    malloc_trim(0);
+    dropStartupPages();  // the code and read-only data only start-up ran through
+    malloc_trim(0);      // after it, so that its reading of smaps goes back too
     startupTrimmed_ = true;
   }
   // A negative descriptor is skipped. The fourth carries other instances' messages, which
   // the core takes itself once the wait is over; the last tells of a new time zone.
-  pollfd fds[5] = {{ConnectionNumber(display_), POLLIN, 0},
+  // The sixth is the panel's bus, when the icon is in a panel.
+  if (panelProcessSoon()) panelProcess();
+  short panelEvents = 0;
+  int panelFd = panelDescriptor(&panelEvents);
+  pollfd fds[6] = {{ConnectionNumber(display_), POLLIN, 0},
                    {timerFd_, POLLIN, 0},
                    {signalFd_, POLLIN, 0},
                    {watchedFd_, POLLIN, 0},
-                   {zoneWatch_.descriptor(), POLLIN, 0}};
+                   {zoneWatch_.descriptor(), POLLIN, 0},
+                   {panelFd, panelEvents, 0}};
   timeoutMs = mapWatchTimeoutMs(timeoutMs);
-  if (poll(fds, 5, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  if (poll(fds, 6, timeoutMs) < 0) return;  // EINTR: the caller asks again
+  if (fds[5].revents != 0) panelProcess();
   if (fds[1].revents & POLLIN) {
     std::uint64_t expirations = 0;
     // ECANCELED after a clock change is as good as an expiry: the core re-reads the time,

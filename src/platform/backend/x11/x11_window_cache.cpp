@@ -31,7 +31,7 @@ ForeignWindow* X11Backend::foreign(Window window) {
   auto [entry, inserted] = foreign_.try_emplace(window);
   // From now on its changes come to us as events. A window already gone answers with
   // BadWindow, and is forgotten when the error arrives.
-  if (inserted) XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+  if (inserted) XSelectInput(display_, window, kForeignEvents);
   return &entry->second;
 }
 
@@ -39,14 +39,19 @@ const ForeignWindow* X11Backend::knownTitle(Window window) {
   ForeignWindow* entry = foreign(window);
   if (entry == nullptr || entry->titleKnown) return entry;
   bool gone = false;
+  bool netCut = false;
+  bool wmCut = false;
   TitleProperties title;
-  title.netWmName = readRawProperty(display_, window, atoms_.netWmName, &gone);
-  if (!gone) title.wmName = readRawProperty(display_, window, XA_WM_NAME, &gone);
+  title.netWmName =
+      readRawProperty(display_, window, atoms_.netWmName, &gone, kMaxWholeProperty, &netCut);
+  if (!gone)
+    title.wmName = readRawProperty(display_, window, XA_WM_NAME, &gone, kMaxWholeProperty, &wmCut);
   if (gone) {
     windowIsGone(window);
     return nullptr;
   }
   entry->title = std::move(title);
+  entry->titleCut = netCut || wmCut;
   entry->netText = decodeTitle(entry->title.netWmName);
   entry->wmText = decodeTitle(entry->title.wmName);
   entry->titleKnown = true;
@@ -83,6 +88,8 @@ void X11Backend::windowIsGone(Window window) {
   // Asked about again (the root may still name it active), it costs no request.
   if (goneIds_.size() >= 1024) goneIds_.clear();
   goneIds_.insert(window);
+  if (window == lastForeignActive_) lastForeignActive_ = 0;
+  if (window == focusClient_ || window == focusSeen_) focusKnown_ = false;
   if (foreign_.erase(window) == 0) return;
   // Told at the next turn of the loop: the core may be inside a call about this window.
   goneWindows_.push_back(window);
@@ -136,8 +143,16 @@ void X11Backend::onPropertyNotify(XEvent& event) {
       activeKnown_ = false;
       // A window named anew may have an id the server gave out again.
       goneIds_.clear();
-      // While a dialog is modal its owner never stays active.
-      if (blockedWindows_ > 0) redirectActivation(rawActiveWindow());
+      // While a dialog is modal its owner never stays active. Otherwise, the manager
+      // made the icon active (on its map, on a click): given back at once, not at the
+      // next tick.
+      Window named = rawActiveWindow();
+      if (blockedWindows_ > 0) {
+        redirectActivation(named);
+      } else if (const OwnWindow* window = own(named);
+                 window != nullptr && window->kind == WindowKind::Icon) {
+        giveActivationBack();
+      }
     }
     // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
     if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
@@ -161,6 +176,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 
 void X11Backend::onDestroyNotify(XEvent& event) {
   if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
+  if (panelTakesDestroy(event.xdestroywindow.window)) return;
   windowIsGone(event.xdestroywindow.window);
 }
 

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/session/session.h"
-#include "platform/core/message_box_face.h"
-#include "platform/core/message_boxes.h"
 #include "platform/core/modal_loop.h"
 #include "platform/core/own_windows.h"
 #include "platform/core/window_access.h"
 #include "platform/core/window_manager.h"
 #include "platform/dialog/dialog_frame.h"
+#include "platform/dialog/message_box_face.h"
+#include "platform/dialog/message_boxes.h"
+#include "platform/session/session.h"
 
 namespace platform {
 namespace {
@@ -108,15 +108,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
   box.text = text ? text : "";
   box.style = style;
   std::string title = caption ? caption : "Error";
-  box.face = platform::layoutMessageBox(box.text, style);
-  // Centred on the screen, frame and caption around the face.
+  RECT area = backend().desktopWorkArea();
+  box.face = platform::layoutMessageBox(box.text, style, area);
+  // Centred in the work area, frame and caption around the face.
   RECT insets = platform::dialogFrameInsets(WS_CAPTION);
   int width = box.face.width + insets.left + insets.right;
   int height = box.face.height + insets.top + insets.bottom;
-  int screenWidth = 0, screenHeight = 0;
-  backend().screenSize(&screenWidth, &screenHeight);
-  int left = (screenWidth - width) / 2;
-  int top = (screenHeight - height) / 2;
+  int left = std::max<int>(area.left, area.left + (area.right - area.left - width) / 2);
+  int top = std::max<int>(area.top, area.top + (area.bottom - area.top - height) / 2);
   RECT rect{left, top, left + width, top + height};
   box.window = platform::createOwnWindow(platform::WindowKind::MessageBox,
                                          platform::messageBoxProcedure, "#box", title,

@@ -14,11 +14,26 @@
 
 namespace platform {
 
+// The rest of what decides the pixels an opaque, clipped text draw leaves in its box
+// (gdi/repeated_text.h); `valid` is false when the box's latest draw was not such a one.
+struct TextDrawing {
+  bool valid = false;
+  const void* font = nullptr;  // the realized font, which lives as long as the program
+  int x = 0;                   // the reference point, in surface pixels
+  int y = 0;
+  UINT options = 0;
+  UINT align = 0;
+  int scale = 0;
+  RECT area{};  // the box within the clip, in device pixels
+};
+
 struct OpaqueText {
   RECT box;
   std::string text;
   COLORREF textColor = 0;
   COLORREF backColor = 0;
+  TextDrawing drawing;
+  std::vector<std::uint32_t> drawnPixels;  // area's rows of device pixels as that draw left them
 };
 
 struct Surface {
