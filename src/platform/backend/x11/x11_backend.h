@@ -233,7 +233,6 @@ class X11Backend final : public Backend {
   void onClientMessage(XEvent& event);
   void onExpose(XEvent& event);
   void onConfigureNotify(XEvent& event);
-  void onReparentNotify(XEvent& event);
   void onMapNotify(XEvent& event);
   void onPropertyNotify(XEvent& event);
   void onFocusIn(XEvent& event);

@@ -26,7 +26,6 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[ClientMessage] = &X11Backend::onClientMessage;
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
-    t.handlers[ReparentNotify] = &X11Backend::onReparentNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotifyEvent;
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
@@ -128,6 +127,7 @@ void X11Backend::onConfigureNotify(XEvent& event) {
 
 void X11Backend::onReparentNotify(XEvent& event) {
   const XReparentEvent& reparent = event.xreparent;
+  if (panelTakesReparent(reparent)) return;
   if (reparent.event != reparent.window) return;  // a child's, seen through substructure
   OwnWindow* window = own(reparent.window);
   if (window == nullptr) return;
@@ -138,8 +138,6 @@ void X11Backend::onReparentNotify(XEvent& event) {
     window->y = reparent.y;
   }
 }
-
-void X11Backend::onReparentNotify(XEvent& event) { panelTakesReparent(event.xreparent); }
 
 void X11Backend::onMapNotify(XEvent& event) {
   OwnWindow* window = own(event.xmap.window);
