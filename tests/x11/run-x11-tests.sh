@@ -35,35 +35,53 @@ if [ -n "${X11_TEST_DPI:-}" ]; then
   fi
   dpi_options="-dpi $X11_TEST_DPI"
 fi
-# shellcheck disable=SC2086 # the options are words
-Xvfb -displayfd 5 $dpi_options -screen 0 "${X11_TEST_SCREEN:-1024x768x24}" -nolisten tcp \
-  5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
+# The server and the manager are started together, up to three times: on a busy machine
+# a manager now and then fails to reach a server that has just said it is ready
+# ("Failed to open the display"), which is the test bed failing, not the program.
+start_desktop() {
+  rm -f "$work/display"
+  # shellcheck disable=SC2086 # the options are words
+  Xvfb -displayfd 5 $dpi_options -screen 0 "${X11_TEST_SCREEN:-1024x768x24}" -nolisten tcp \
+    5>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  tries=0
+  while [ ! -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb did not start:" >&2
+      cat "$work/xvfb.log" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  # X11_TEST_WM names another window manager to run instead (a test of what must hold
+  # under every manager); it must be installed.
+  ${X11_TEST_WM:-openbox --sm-disable} >"$work/openbox.log" 2>&1 &
+  openbox_pid=$!
+  if ! sh "$(dirname "$0")/wait-for-wm.sh" 15; then
+    echo "the window manager (${X11_TEST_WM:-openbox}) did not start managing windows on $DISPLAY:" >&2
+    cat "$work/openbox.log" >&2
+    kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    openbox_pid=
+    xvfb_pid=
+    return 1
   fi
-  sleep 0.05
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+}
 # The tests must not depend on the user's X settings or shell prompt.
 HOME=$work
 export HOME
-
-# X11_TEST_WM names another window manager to run instead (a test of what must hold
-# under every manager); it must be installed.
-${X11_TEST_WM:-openbox --sm-disable} >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-if ! sh "$(dirname "$0")/wait-for-wm.sh" 15; then
-  echo "the window manager (${X11_TEST_WM:-openbox}) did not start managing windows:" >&2
-  cat "$work/openbox.log" >&2
-  exit 1
-fi
+attempt=1
+until start_desktop; do
+  attempt=$((attempt + 1))
+  if [ $attempt -gt 3 ]; then
+    echo "no desktop could be started for the tests in three tries; see the messages above" >&2
+    exit 1
+  fi
+  echo "starting the test desktop again (try $attempt of 3)" >&2
+done
 
 # After openbox is up: a server with no client left resets and forgets its resources.
 if [ -n "${X11_TEST_DPI:-}" ]; then
