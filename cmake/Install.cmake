@@ -56,6 +56,13 @@ add_custom_target(horlogix-package-docs ALL
   DEPENDS ${HORLOGIX_PACKAGE_DOCS}/changelog.gz ${HORLOGIX_PACKAGE_DOCS}/horlogix.1.gz)
 
 install(TARGETS horlogix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) also drops the compilers' version notes, as Debian's
+# own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/horlogix\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(FILES ${HORLOGIX_DIST}/horlogix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${HORLOGIX_DIST}/horlogix.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${HORLOGIX_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

@@ -1,24 +1,27 @@
 #!/bin/sh
-# Builds the Debian package into a temporary directory and checks it:
+# Builds the Debian package as tools/package.sh makes it (its own build tree below
+# BUILD_DIR, with Debian's hardening flags) into a temporary directory and checks it:
 # - its Depends: the libraries dpkg-shlibdeps finds in the program (libc, X11...) and the
 #   three it cannot see because the program opens them at run time (libsndfile,
 #   libasound, fontconfig). Without them, an install on a system lacking them would be a
 #   clock without sound, or without figures on a first start.
-# - lintian: no error and no warning, except the tags listed with their reason in
-#   lintian-allowed.txt next to this script.
-# Skipped (77) when dpkg-deb, dpkg-shlibdeps or lintian is missing.
+# - the program it holds runs (--version), unpacked.
+# - lintian: no error, no warning and no information tag (the hardening tags among
+#   them), except the tags listed with their reason in lintian-allowed.txt next to this
+#   script.
+# Skipped (77) when dpkg-deb, dpkg-shlibdeps, dpkg-buildflags or lintian is missing.
 #   check-package.sh BUILD_DIR
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in dpkg-deb dpkg-shlibdeps lintian; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-buildflags lintian; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (tools/setup-deps.sh)"; exit 77; }
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake" >"$out/cpack.log" 2>&1 ||
-  { cat "$out/cpack.log"; echo "FAIL: cpack -G DEB failed"; exit 1; }
+BUILD_DIR=$build PACKAGE_OUT=$out JOBS=${JOBS:-6} bash "$here/../../tools/package.sh" >"$out/package.log" 2>&1 ||
+  { cat "$out/package.log"; echo "FAIL: tools/package.sh did not make the package"; exit 1; }
 package=$(ls "$out"/*.deb 2>/dev/null | head -1)
-[ -n "$package" ] || { cat "$out/cpack.log"; echo "FAIL: cpack made no .deb"; exit 1; }
+[ -n "$package" ] || { cat "$out/package.log"; echo "FAIL: tools/package.sh made no .deb"; exit 1; }
 failures=0
 
 depends=$(dpkg-deb -f "$package" Depends)
@@ -30,10 +33,16 @@ for wanted in 'libfontconfig1 (>= 2.13)' 'libsndfile1 (>= 1.0.20)' 'libasound2 (
   esac
 done
 
-# lintian prints "X: package: tag details"; E and W are errors and warnings.
+mkdir "$out/unpacked"
+dpkg-deb -x "$package" "$out/unpacked"
+"$out/unpacked/usr/bin/horlogix" --version | grep -q '^horlogix [0-9]' ||
+  { echo "FAIL: the packaged usr/bin/horlogix does not run: $("$out/unpacked/usr/bin/horlogix" --version 2>&1)"; failures=$((failures + 1)); }
+
+# lintian prints "X: package: tag details"; E, W and I are errors, warnings and
+# information tags.
 allowed=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/lintian-allowed.txt" | awk '{print $1}')
 # Its exit status is 1 for errors it found, 2 when it could not check the package.
-TMPDIR=$out lintian --no-cfg --display-level '>=warning' "$package" >"$out/lintian.txt" 2>"$out/lintian.err"
+TMPDIR=$out lintian --no-cfg --display-level '>=info' "$package" >"$out/lintian.txt" 2>"$out/lintian.err"
 lintian_status=$?
 if [ "$lintian_status" -gt 1 ] || grep -v 'running with root privileges' "$out/lintian.err" | grep -q .; then
   echo "FAIL: lintian did not run (status $lintian_status): $(cat "$out/lintian.err")"
@@ -41,7 +50,7 @@ if [ "$lintian_status" -gt 1 ] || grep -v 'running with root privileges' "$out/l
 fi
 while IFS= read -r line; do
   case $line in
-    E:*|W:*) ;;
+    E:*|W:*|I:*) ;;
     *) continue ;;
   esac
   tag=$(echo "$line" | awk '{print $3}')

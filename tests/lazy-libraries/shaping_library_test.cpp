@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -106,7 +107,9 @@ TEST(ShapingLibraries, TheNextStartFindsTheFallbackFacesWithoutFontconfig) {
             }),
             0)
       << "2: fontconfig was asked, 3: it was loaded, 4: the Hebrew came out as a box";
-  system((std::string("rm -rf ") + cache).c_str());
+  std::error_code removed;
+  std::filesystem::remove_all(cache, removed);
+  EXPECT_FALSE(removed) << "could not remove the test's cache " << cache << ": " << removed.message();
 }
 
 }  // namespace
