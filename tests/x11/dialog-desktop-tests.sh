@@ -6,30 +6,9 @@
 # Usage: dialog-desktop-tests.sh HORLOGIX-BINARY
 set -u
 program=$1
-failures=0
-pids=
+# shellcheck source=desktop-lib.sh
+. "$(dirname "$0")/desktop-lib.sh"
 
-fail() {
-  echo "FAIL: $case_name: $*" >&2
-  failures=$((failures + 1))
-}
-
-wait_until() {
-  limit=$1
-  shift
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -ge "$limit" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-settings_dialog() { find_window 'Settings\.\.\.$'; }
-dialog_open() { [ -n "$(settings_dialog)" ]; }
 active() { printf '%d' "$(xdotool getactivewindow 2>/dev/null)"; }
 focused() { printf '%d' "$(xdotool getwindowfocus 2>/dev/null)"; }
 is_active_and_focused() { [ "$(active)" = "$1" ] && [ "$(focused)" = "$1" ]; }
@@ -38,24 +17,8 @@ is_normal() { [ "$(wm_state "$1")" = Normal ]; }
 is_iconic() { [ "$(wm_state "$1")" = Iconic ]; }
 gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
-begin() {
-  case_name=$1
-  case_dir=$(mktemp -d "$TMPDIR/dialogs.XXXXXX")
-  mkdir -p "$case_dir/config" "$case_dir/run"
-  chmod 700 "$case_dir/run"
-  XDG_CONFIG_HOME=$case_dir/config
-  XDG_RUNTIME_DIR=$case_dir/run
-  export XDG_CONFIG_HOME XDG_RUNTIME_DIR
-  ini=$case_dir/config/horlogix.ini
-}
-
-end() {
-  for pid in $pids; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  pids=
-}
+begin() { new_case "$1" dialogs; }
+end() { stop_started; }
 
 # The first instance; with the icon shown, $icon is its window.
 start_first() {
@@ -64,19 +27,40 @@ start_first() {
   pids="$pids $first"
   icon=
   if ! grep -q '^HideIcon=Yes' "$ini" 2>/dev/null; then
-    wait_until 50 sh -c 'xdotool search --onlyvisible --class "^Horlogix\$" >/dev/null 2>&1' || fail "no icon"
+    wait_until 50 icon_shown || fail "no icon"
     icon=$(xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | head -n 1)
   else
     sleep 1
   fi
 }
 
-# Settings from the icon (a left click), or from a second start while the icon is hidden.
+# Settings from the icon (a left click).
 open_settings_from_icon() {
   xdotool mousemove --window "$icon" 10 10 click 1
   wait_until 50 dialog_open || fail "no Settings dialog"
   settings=$(settings_dialog)
   wait_until 50 is_normal "$settings"
+}
+
+# Settings from a second start while the first instance's icon is hidden; sets $second.
+open_settings_from_second_start() {
+  "$program" 2>"$case_dir/second.err" &
+  second=$!
+  pids="$pids $second"
+  wait_until 100 dialog_open || fail "no Settings dialog"
+  settings=$(settings_dialog)
+  wait_until 50 is_normal "$settings"
+}
+
+window_shown() { [ -n "$(find_window "$1")" ]; }
+about_open() { window_shown 'About\.\.\.$'; }
+# About... from Settings: the last button of the last row, a click near the dialog's
+# bottom right; sets $about.
+open_about_from_settings() {
+  geometry=$(xdotool getwindowgeometry "$settings" | sed -n 's/.*Geometry: //p')
+  click_in "$settings" $((${geometry%x*} - 36)) $((${geometry#*x} - 14))
+  wait_until 50 about_open || fail "About... did not open"
+  about=$(find_window 'About\.\.\.$')
 }
 
 # openbox iconifies a modal dialog when asked; a manager that refuses (icewm) leaves it
@@ -127,12 +111,7 @@ if [ "${X11_TEST_DPI:-96}" = 192 ]; then
   begin "Settings at 192 dpi on a 1024x768 screen lies wholly inside the screen"
   printf '[Icon]\nHideIcon=Yes\n' >"$ini"
   start_first
-  "$program" 2>"$case_dir/later.err" &
-  later=$!
-  pids="$pids $later"
-  wait_until 100 dialog_open || fail "no Settings dialog"
-  settings=$(settings_dialog)
-  wait_until 50 is_normal "$settings"
+  open_settings_from_second_start
   sleep 0.3
   # The frame the manager drew, and the screen.
   frame=$(xwininfo -id "$settings" -frame)
@@ -147,19 +126,14 @@ if [ "${X11_TEST_DPI:-96}" = 192 ]; then
   # Its last row of buttons takes a click: Cancel ends the dialog.
   wait_until 20 is_active_and_focused "$settings"
   xdotool key Escape
-  wait_until 50 sh -c "! kill -0 $later 2>/dev/null" || fail "Escape did not end the dialog"
+  wait_until 50 sh -c "! kill -0 $second 2>/dev/null" || fail "Escape did not end the dialog"
   end
 else
   begin "About over Settings keeps the keyboard when Settings is clicked or activated"
   start_first
   [ -n "$icon" ] || fail "no icon"
   open_settings_from_icon
-  # About... is the last button of the last row: a click near the dialog's bottom right.
-  geometry=$(xdotool getwindowgeometry "$settings" | sed -n 's/.*Geometry: //p')
-  click_in "$settings" $((${geometry%x*} - 36)) $((${geometry#*x} - 14))
-  wait_until 50 sh -c '[ -n "$(xdotool search --onlyvisible --name "About\.\.\.$" 2>/dev/null)" ]' ||
-    fail "About... did not open"
-  about=$(find_window 'About\.\.\.$')
+  open_about_from_settings
   [ -n "$about" ] && check_modal_over_settings "About" "$about"
   # About's Escape leads to Help; close it too.
   help=$(find_window 'Help')
@@ -176,8 +150,7 @@ else
   xdotool mousemove --window "$icon" 10 10 click 3
   sleep 0.5
   xdotool key a  # the menu's "About Horlogix..."
-  wait_until 50 sh -c '[ -n "$(xdotool search --onlyvisible --name "About\.\.\.\$" 2>/dev/null)" ]' ||
-    fail "About... did not open from the menu"
+  wait_until 50 about_open || fail "About... did not open from the menu"
   about=$(find_window 'About\.\.\.$')
   xdotool windowactivate --sync "$other" >/dev/null 2>&1
   wait_until 20 is_active_and_focused "$other" || fail "the xterm did not become active"
@@ -199,7 +172,7 @@ else
   click_in "$settings" 225 205
   sleep 0.3
   click_in "$settings" 283 256
-  wait_until 50 sh -c '[ -n "$(xdotool search --onlyvisible --name "Sound Filename\$" 2>/dev/null)" ]'
+  wait_until 50 window_shown 'Sound Filename$'
   picker=$(find_window 'Sound Filename$')
   if [ -z "$picker" ]; then
     fail "the file picker did not open"
@@ -222,11 +195,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   wait_until 30 is_active_and_focused "$settings" || fail "Settings is not active and focused"
   # With About over it, the manager iconifies both; both come back, About on top.
   sleep 0.5
-  geometry=$(xdotool getwindowgeometry "$settings" | sed -n 's/.*Geometry: //p')
-  click_in "$settings" $((${geometry%x*} - 36)) $((${geometry#*x} - 14))
-  wait_until 50 sh -c '[ -n "$(xdotool search --onlyvisible --name "About\.\.\.\$" 2>/dev/null)" ]' ||
-    fail "About... did not open"
-  about=$(find_window 'About\.\.\.$')
+  open_about_from_settings
   xdotool windowminimize "$settings"
   iconified_or_refused "$settings"
   timeout 10 "$program" 2>>"$case_dir/later.err"
@@ -238,12 +207,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   begin "an iconified Settings of a second instance comes back at a third start"
   printf '[Icon]\nHideIcon=Yes\n' >"$ini"
   start_first
-  "$program" 2>"$case_dir/second.err" &
-  second=$!
-  pids="$pids $second"
-  wait_until 100 dialog_open || fail "no Settings dialog"
-  settings=$(settings_dialog)
-  wait_until 50 is_normal "$settings"
+  open_settings_from_second_start
   xdotool windowminimize "$settings"
   iconified_or_refused "$settings"
   timeout 10 "$program" 2>"$case_dir/third.err"
@@ -255,8 +219,4 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   end
 fi
 
-if [ $failures -eq 0 ]; then
-  echo "dialog desktop tests passed"
-  exit 0
-fi
-exit 1
+finish "dialog desktop tests passed"

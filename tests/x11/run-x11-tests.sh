@@ -15,6 +15,9 @@ for tool in Xvfb "${X11_TEST_WM:-openbox}" xdotool xprop xwininfo xmessage wmctr
   fi
 done
 
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=desktop-lib.sh
+. "$here/desktop-lib.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/horlogix-x11-test.XXXXXX") || exit 1
 xvfb_pid=
 openbox_pid=
@@ -39,28 +42,13 @@ fi
 # a manager now and then fails to reach a server that has just said it is ready
 # ("Failed to open the display"), which is the test bed failing, not the program.
 start_desktop() {
-  rm -f "$work/display"
   # shellcheck disable=SC2086 # the options are words
-  Xvfb -displayfd 5 $dpi_options -screen 0 "${X11_TEST_SCREEN:-1024x768x24}" -nolisten tcp \
-    5>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  tries=0
-  while [ ! -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      echo "Xvfb did not start:" >&2
-      cat "$work/xvfb.log" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-  DISPLAY=:$(cat "$work/display")
-  export DISPLAY
+  start_xvfb "$work" $dpi_options -screen 0 "${X11_TEST_SCREEN:-1024x768x24}" || return 1
   # X11_TEST_WM names another window manager to run instead (a test of what must hold
   # under every manager); it must be installed.
   ${X11_TEST_WM:-openbox --sm-disable} >"$work/openbox.log" 2>&1 &
   openbox_pid=$!
-  if ! sh "$(dirname "$0")/wait-for-wm.sh" 15; then
+  if ! sh "$here/wait-for-wm.sh" 15; then
     echo "the window manager (${X11_TEST_WM:-openbox}) did not start managing windows on $DISPLAY:" >&2
     cat "$work/openbox.log" >&2
     kill "$openbox_pid" 2>/dev/null && wait "$openbox_pid" 2>/dev/null

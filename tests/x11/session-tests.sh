@@ -7,52 +7,23 @@
 set -u
 program=$1
 display_number=${DISPLAY#:}
-failures=0
-pids=
+# shellcheck source=desktop-lib.sh
+. "$(dirname "$0")/desktop-lib.sh"
 
-fail() {
-  echo "FAIL: $case_name: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Waits up to $1 tenths of a second for the command in the other arguments to succeed.
-wait_until() {
-  limit=$1
-  shift
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -ge "$limit" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
 visible_icons() { xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | wc -l; }
 no_visible_icon() { [ "$(visible_icons)" -eq 0 ]; }
 one_visible_icon() { [ "$(visible_icons)" -eq 1 ]; }
 
 # A fresh settings directory, runtime directory and trace for each case.
 begin() {
-  case_name=$1
-  case_dir=$(mktemp -d "$TMPDIR/session.XXXXXX")
-  mkdir -p "$case_dir/config" "$case_dir/run"
-  chmod 700 "$case_dir/run"
-  XDG_CONFIG_HOME=$case_dir/config
-  XDG_RUNTIME_DIR=$case_dir/run
+  new_case "$1" session
   HORLOGIX_SESSION_TRACE=$case_dir/trace
-  export XDG_CONFIG_HOME XDG_RUNTIME_DIR HORLOGIX_SESSION_TRACE
-  ini=$case_dir/config/horlogix.ini
+  export HORLOGIX_SESSION_TRACE
   first=
 }
 
 end() {
-  for pid in $pids; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  pids=
+  stop_started
   wait_until 50 no_visible_icon || fail "windows of the program are left on the server"
 }
 
@@ -78,8 +49,26 @@ start_later_in_background() {
   pids="$pids $later"
 }
 
-settings_dialog() { xdotool search --onlyvisible --name 'Settings\.\.\.$' 2>/dev/null | head -n 1; }
-dialog_open() { [ -n "$(settings_dialog)" ]; }
+# COUNT starts at once in the background, their stderr added to FILE; sets $at_once.
+#   start_at_once COUNT FILE
+start_at_once() {
+  at_once=
+  i=0
+  while [ $i -lt "$1" ]; do
+    "$program" 2>>"$2" &
+    at_once="$at_once $!"
+    pids="$pids $!"
+    i=$((i + 1))
+  done
+}
+# How many of those still run.
+running_count() {
+  count=0
+  for pid in $at_once; do alive "$pid" && count=$((count + 1)); done
+  echo $count
+}
+one_left() { [ "$(running_count)" -eq 1 ]; }
+
 # The window manager's close: the dialog ends as by "Cancel".
 cancel_dialog() { wmctrl -i -c "$(settings_dialog)"; }
 
@@ -127,21 +116,9 @@ end
 
 begin "ten starts at once with no instance running make exactly one first instance"
 write_settings No Yes No
-starters=
-i=0
-while [ $i -lt 10 ]; do
-  "$program" 2>>"$case_dir/starts.err" &
-  starters="$starters $!"
-  pids="$pids $!"
-  i=$((i + 1))
-done
-starters_left() {
-  left=0
-  for pid in $starters; do alive "$pid" && left=$((left + 1)); done
-  [ $left -eq 1 ]
-}
+start_at_once 10 "$case_dir/starts.err"
 # The nine later ones end once they have met the first; under load that takes a while.
-wait_until 150 starters_left || fail "$left of 10 instances run; one expected"
+wait_until 150 one_left || fail "$(running_count) of 10 instances run; one expected"
 [ "$(grep -c " word 0 " "$case_dir/trace")" -eq 1 ] || fail "$(grep -c " word 0 " "$case_dir/trace") instances published themselves as the first"
 wait_until 30 one_visible_icon || fail "$(visible_icons) icons; one expected"
 end
@@ -259,27 +236,14 @@ begin "twenty later starts at once against a hidden first instance"
 write_settings Yes Yes No
 start_first
 cp "$ini" "$case_dir/before.ini"
-later_pids=
-i=0
-while [ $i -lt 20 ]; do
-  "$program" 2>>"$case_dir/later.err" &
-  later_pids="$later_pids $!"
-  pids="$pids $!"
-  i=$((i + 1))
-done
-running_count() {
-  count=0
-  for pid in $later_pids; do alive "$pid" && count=$((count + 1)); done
-  echo $count
-}
-one_left() { [ "$(running_count)" -eq 1 ]; }
+start_at_once 20 "$case_dir/later.err"
 # One holds the dialog, the others end at once.
 wait_until 150 one_left || fail "$(running_count) later instances still run; one expected"
 wait_until 50 dialog_open || fail "no Settings dialog is open"
 [ "$(xdotool search --onlyvisible --name 'Settings\.\.\.$' | wc -l)" -eq 1 ] || fail "more than one Settings dialog"
 cancel_dialog
 ended=0
-for pid in $later_pids; do
+for pid in $at_once; do
   wait_end "$pid"
   [ "$ended_status" -eq 0 ] && ended=$((ended + 1))
 done
@@ -329,8 +293,4 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 end
 
-if [ $failures -eq 0 ]; then
-  echo "session tests passed"
-  exit 0
-fi
-exit 1
+finish "session tests passed"

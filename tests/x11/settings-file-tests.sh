@@ -7,44 +7,16 @@
 # Usage: settings-file-tests.sh HORLOGIX-BINARY
 set -u
 program=$1
-failures=0
 mounted=
-
-fail() {
-  echo "FAIL: $case_name: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=desktop-lib.sh
+. "$(dirname "$0")/desktop-lib.sh"
 
 cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
 }
 trap cleanup EXIT
 
-wait_until() {
-  limit=$1
-  shift
-  tries=0
-  until "$@"; do
-    tries=$((tries + 1))
-    [ $tries -ge "$limit" ] && return 1
-    sleep 0.1
-  done
-  return 0
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-icon_shown() { xdotool search --onlyvisible --class '^Horlogix$' >/dev/null 2>&1; }
-
-begin() {
-  case_name=$1
-  case_dir=$(mktemp -d "$TMPDIR/settings.XXXXXX")
-  mkdir -p "$case_dir/run"
-  chmod 700 "$case_dir/run"
-  XDG_CONFIG_HOME=$case_dir/config
-  XDG_RUNTIME_DIR=$case_dir/run
-  export XDG_CONFIG_HOME XDG_RUNTIME_DIR
-  ini=$case_dir/config/horlogix.ini
-}
+begin() { new_case "$1" settings; }
 
 start() {
   "$program" 2>"$case_dir/err" &
@@ -149,8 +121,4 @@ stop
   fail "not one saving line: $(cat "$case_dir/err")"
 [ "$(wc -l <"$case_dir/err")" -eq 2 ] || fail "more was said: $(cat "$case_dir/err")"
 
-if [ $failures -eq 0 ]; then
-  echo "settings file tests passed"
-  exit 0
-fi
-exit 1
+finish "settings file tests passed"

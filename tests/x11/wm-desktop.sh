@@ -1,11 +1,14 @@
 # Starting one window manager on a private Xvfb server, each with the start recipe it
-# needs there, and waiting until it really manages windows. Sourced by wm-table.sh and
-# bench/wm-table-large.sh.
+# needs there, and waiting until it really manages windows. Sourced (bash) by wm-table.sh,
+# which bench/wm-table-large.sh runs too.
 #
 #   wm_package NAME      the Debian package that holds NAME
 #   wm_start NAME DIR    starts Xvfb and NAME (files, logs and HOME in DIR); sets DISPLAY,
 #                        wm_xvfb_pid and wm_pid; returns non-zero with the reason on stderr
 #   wm_stop              ends both
+
+# shellcheck source=desktop-lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/desktop-lib.sh"
 
 wm_package() {
   case $1 in
@@ -116,19 +119,10 @@ wm_start() {
   wm_xvfb_pid=
   wm_pid=
   command=$(wm_command "$name" "$dir") || { echo "no start recipe for $name" >&2; return 1; }
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$dir/display" 2>"$dir/xvfb.log" &
-  wm_xvfb_pid=$!
-  tries=0
-  while [ ! -s "$dir/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 "$wm_xvfb_pid" 2>/dev/null; then
-      echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-  DISPLAY=:$(cat "$dir/display")
-  export DISPLAY
+  start_xvfb "$dir" -screen 0 1024x768x24
+  started=$?
+  wm_xvfb_pid=$xvfb_pid
+  [ $started = 0 ] || return 1
   # shellcheck disable=SC2086 # the command is words
   HOME=$dir XDG_CONFIG_HOME=$dir/config $command >"$dir/wm.log" 2>&1 &
   wm_pid=$!
