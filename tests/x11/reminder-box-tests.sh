@@ -12,11 +12,12 @@ if [ ! -f "$faketime_library" ]; then
   echo "FAIL: $faketime_library is missing: install faketime (tools/setup-deps.sh)" >&2
   exit 1
 fi
-dir=$(mktemp -d "$TMPDIR/reminder.XXXXXX")
-mkdir -p "$dir/config" "$dir/run"
-chmod 700 "$dir/run"
+# shellcheck source=desktop-lib.sh
+. "$(dirname "$0")/desktop-lib.sh"
+new_case "the reminder box" reminder
+dir=$case_dir
 reminder="Call the dentist back before noon, then bring the blue folder with the contracts to Anna's office on the 3rd floor. Bring coffee"
-cat >"$dir/config/horlogix.ini" <<INI
+cat >"$ini" <<INI
 [Sound]
 EnableHourlyChimes=No
 EnableAlarmChimes=Yes
@@ -31,23 +32,16 @@ start="$(date +%Y-%m-%d) 11:59:57"
 preload=$faketime_library
 asan=$(ldd "$program" | awk '/libasan/ {print $3}')
 [ -n "$asan" ] && preload="$asan $faketime_library"
-XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run LD_PRELOAD=$preload \
-  FAKETIME="@$start" FAKETIME_DONT_RESET=1 "$program" 2>"$dir/stderr" &
+LD_PRELOAD=$preload FAKETIME="@$start" FAKETIME_DONT_RESET=1 "$program" 2>"$dir/stderr" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
-box=
-tries=0
-while [ -z "$box" ]; do
-  box=$(xdotool search --onlyvisible --name '^(12:00 - )?This is a reminder!$' 2>/dev/null | head -n1)
-  tries=$((tries + 1))
-  if [ -z "$box" ] && [ $tries -gt 150 ]; then
-    echo "FAIL: no reminder box within 15 seconds; the program said:" >&2
-    cat "$dir/stderr" >&2
-    exit 1
-  fi
-  [ -z "$box" ] && sleep 0.1
-done
+box_shown() { box=$(find_window '^(12:00 - )?This is a reminder!$'); [ -n "$box" ]; }
+if ! wait_until 150 box_shown; then
+  echo "FAIL: no reminder box within 15 seconds; the program said:" >&2
+  cat "$dir/stderr" >&2
+  exit 1
+fi
 sleep 0.5  # framed and painted
 import -window root "$dir/screen.png"
 cp "$dir/screen.png" "${REMINDER_BOX_SCREENSHOT:-/dev/null}" 2>/dev/null

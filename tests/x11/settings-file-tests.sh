@@ -15,6 +15,8 @@ cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
 }
 trap cleanup EXIT
+# Ended by a signal, the script still unmounts (the EXIT trap runs on exit only).
+trap 'exit 1' INT TERM HUP PIPE
 
 begin() { new_case "$1" settings; }
 
