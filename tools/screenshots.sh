@@ -13,6 +13,8 @@ convert=/usr/bin/convert  # /usr/local/bin/convert may be a stand-in on some mac
 BUILD_DIR="$build_dir" "$top/tools/build.sh" horlogix >/dev/null
 mkdir -p "$images"
 
+# shellcheck source=../tests/x11/desktop-lib.sh
+. "$top/tests/x11/desktop-lib.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -25,6 +27,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A desktop of its own: Xvfb with the options given, managed by openbox.
+start_desktop() {
+  start_xvfb "$work" "$@" || exit 1
+  pids+=("$xvfb_pid")
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  sh "$top/tests/x11/wait-for-wm.sh" 15 || exit 1
+}
 
 mkdir -m 700 "$work/runtime" "$work/config"
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
@@ -41,13 +52,7 @@ X=300
 Y=420
 INI
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sh "$top/tests/x11/wait-for-wm.sh" 15 || exit 1
+start_desktop -screen 0 1024x768x24
 xsetroot -solid '#3a6e8f'
 
 xterm -geometry 64x12+150+120 -T notes.txt -e sleep 1000000 &
@@ -162,14 +167,7 @@ close_dialogs
 kill "${pids[@]}" 2>/dev/null || true
 wait 2>/dev/null || true
 pids=()
-rm -f "$work/display"
-Xvfb -displayfd 5 -dpi 192 -screen 0 2048x1536x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sh "$top/tests/x11/wait-for-wm.sh" 15 || exit 1
+start_desktop -dpi 192 -screen 0 2048x1536x24
 # Only now: a server with no client left forgets its resources.
 printf 'Xft.dpi:\t192\n' | xrdb -nocpp -merge
 xsetroot -solid '#3a6e8f'

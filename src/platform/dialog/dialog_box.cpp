@@ -19,6 +19,7 @@
 #include "platform/dialog/dialog_font.h"
 #include "platform/dialog/dialog_frame.h"
 #include "platform/dialog/dialog_state.h"
+#include "platform/dialog/open_listing.h"
 #include "platform/gdi/icon_drawing.h"
 #include "platform/kernel/resource_table.h"
 
@@ -165,22 +166,6 @@ HWND createControlWindow(OpenDialog& dialog, const DLGITEMTEMPLATE& item, HINSTA
   dialog.controls.push_back(std::move(control));
   return handle;
 }
-
-// Keeps a dialog listed exactly while its DialogBox call runs, also when a scenario ends
-// the program by unwinding through it.
-class DialogListing {
- public:
-  explicit DialogListing(OpenDialog* dialog) : dialog_(dialog) { openDialogList().push_back(dialog); }
-  ~DialogListing() {
-    auto& list = openDialogList();
-    list.erase(std::remove(list.begin(), list.end(), dialog_), list.end());
-  }
-  DialogListing(const DialogListing&) = delete;
-  DialogListing& operator=(const DialogListing&) = delete;
-
- private:
-  OpenDialog* dialog_;
-};
 
 Control* controlAtPoint(OpenDialog& dialog, int x, int y) {
   for (auto& c : dialog.controls) {
@@ -427,7 +412,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DialogProcedu
                                   t->caption == nullptr ? "" : t->caption,
                                   t->style & ~WS_VISIBLE, rect, owner, instance, insets);
   if (dialog.window == 0) return -1;
-  DialogListing listing(&dialog);
+  OpenListing<OpenDialog> listing(openDialogList(), &dialog);
   for (int i = 0; i < t->itemCount; ++i) {
     if (createControlWindow(dialog, t->items[i], instance) == 0) {
       destroyDialogWindows(dialog);

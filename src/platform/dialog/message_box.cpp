@@ -13,6 +13,7 @@
 #include "platform/dialog/dialog_frame.h"
 #include "platform/dialog/message_box_face.h"
 #include "platform/dialog/message_boxes.h"
+#include "platform/dialog/open_listing.h"
 #include "platform/session/session.h"
 
 namespace platform {
@@ -41,22 +42,6 @@ std::vector<OpenBox*>& openBoxes() {
   static std::vector<OpenBox*> boxes;
   return boxes;
 }
-
-// Keeps a box listed exactly while its MessageBox call runs, also when a session is
-// ended by unwinding through it.
-class OpenBoxListing {
- public:
-  explicit OpenBoxListing(OpenBox* box) : box_(box) { openBoxes().push_back(box); }
-  ~OpenBoxListing() {
-    auto& boxes = openBoxes();
-    boxes.erase(std::remove(boxes.begin(), boxes.end(), box_), boxes.end());
-  }
-  OpenBoxListing(const OpenBoxListing&) = delete;
-  OpenBoxListing& operator=(const OpenBoxListing&) = delete;
-
- private:
-  OpenBox* box_;
-};
 
 OpenBox* boxOf(HWND window) {
   for (OpenBox* box : openBoxes()) {
@@ -122,7 +107,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
                                          WS_POPUP | WS_CAPTION | DS_MODALFRAME, rect, owner, 0,
                                          insets);
   if (box.window == 0) return 0;
-  platform::OpenBoxListing listing(&box);
+  platform::OpenListing<platform::OpenBox> listing(platform::openBoxes(), &box);
   backend().setDialogFrame(platform::nativeForHandle(box.window), platform::nativeForHandle(owner),
                            false);
 
