@@ -72,6 +72,19 @@ iconified_or_refused() {
   fi
 }
 
+# Settings iconified, then a start (the WHICH start, in the messages) that ends with 0 and
+# brings Settings back, active and focused.
+#   settings_back_at_a_start WHICH
+settings_back_at_a_start() {
+  xdotool windowminimize "$settings"
+  iconified_or_refused "$settings"
+  timeout 10 "$program" 2>"$case_dir/$1.err"
+  status=$?
+  [ $status -eq 0 ] || fail "the $1 start ended with $status"
+  wait_until 30 is_normal "$settings" || fail "Settings is still $(wm_state "$settings")"
+  wait_until 30 is_active_and_focused "$settings" || fail "Settings is not active and focused"
+}
+
 # A click on a point of a window, in its own coordinates.
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
@@ -186,13 +199,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   begin "an iconified Settings of the first instance comes back at the next start"
   start_first
   open_settings_from_icon
-  xdotool windowminimize "$settings"
-  iconified_or_refused "$settings"
-  timeout 10 "$program" 2>"$case_dir/later.err"
-  status=$?
-  [ $status -eq 0 ] || fail "the later start ended with $status"
-  wait_until 30 is_normal "$settings" || fail "Settings is still $(wm_state "$settings")"
-  wait_until 30 is_active_and_focused "$settings" || fail "Settings is not active and focused"
+  settings_back_at_a_start later
   # With About over it, the manager iconifies both; both come back, About on top.
   sleep 0.5
   open_about_from_settings
@@ -208,13 +215,7 @@ if [ "${X11_TEST_DPI:-96}" != 192 ]; then
   printf '[Icon]\nHideIcon=Yes\n' >"$ini"
   start_first
   open_settings_from_second_start
-  xdotool windowminimize "$settings"
-  iconified_or_refused "$settings"
-  timeout 10 "$program" 2>"$case_dir/third.err"
-  status=$?
-  [ $status -eq 0 ] || fail "the third start ended with $status"
-  wait_until 30 is_normal "$settings" || fail "Settings is still $(wm_state "$settings")"
-  wait_until 30 is_active_and_focused "$settings" || fail "Settings is not active and focused"
+  settings_back_at_a_start third
   alive "$second" || fail "the second instance ended"
   end
 fi
