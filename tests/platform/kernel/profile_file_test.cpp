@@ -181,7 +181,9 @@ TEST_F(ProfileFileTest, AnUnwritableDirectoryLeavesTheFileIntactAndSaysSoOnce) {
   const std::string before = "; mine\n[Icon]\nX=1\n";
   writeFile(iniPath(), before);
   chmod(iniPath().c_str(), 0644);
-  if (geteuid() == 0) ASSERT_EQ(chown(iniPath().c_str(), 65534, 65534), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(iniPath().c_str(), 65534, 65534), 0);
+  }
   chmod(dir_.path().c_str(), 0555);
   int errors[2];
   ASSERT_EQ(pipe(errors), 0);
