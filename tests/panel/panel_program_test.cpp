@@ -451,7 +451,7 @@ class XfcePanelProgram : public PanelProgram {
     PanelProgram::SetUp();
     watcher_->leave();
     std::string channels = dir_ + "/xfce/xfce4/xfconf/xfce-perchannel-xml";
-    run("mkdir -p " + channels);
+    run("mkdir -p " + channels + " && mkdir -m 700 " + dir_ + "/xfce-run");
     // One panel along the top: a spacer, then the tray at the right end.
     std::ofstream(channels + "/xfce4-panel.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
@@ -496,8 +496,10 @@ class XfcePanelProgram : public PanelProgram {
     if (path.empty()) return -1;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.emplace_back(*e);
+      if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+        env.emplace_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + dir_ + "/xfce");
+    env.push_back("XDG_RUNTIME_DIR=" + dir_ + "/xfce-run");
     env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus to start
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
