@@ -4,6 +4,7 @@
 SECTIONS
 {
   .text.idle : {
+    *(.text.hot .text.hot.*)
     *(.text._Z10CreateFontiiiiihhhhhhhhPKc)
     *(.text._Z10ExtTextOuttiitPK4RECTPKctPKi)
     *(.text._Z10GetMessageP3MSGttt)
@@ -165,3 +166,10 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+SECTIONS
+{
+  .rodata.cold : {
+    *builtin_sounds.cpp.o(.rodata .rodata.*)
+  }
+}
+INSERT AFTER .gcc_except_table;
