@@ -112,6 +112,10 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
                     reinterpret_cast<const unsigned char*>(kMotifNoDecorations), 5);
   }
 
+  // The frame the icon will have decides where it goes; the manager's answer then comes
+  // while the rest of start-up goes on, rather than being waited for at the map.
+  if (icon) record.frameAsked = askFrameExtents(window);
+
   auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
   slot->second.image = createImage(display_, visual_, slot->second);
   flush();
