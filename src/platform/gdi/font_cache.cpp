@@ -28,6 +28,7 @@
 #include "platform/gdi/font_match_cache.h"
 #include "platform/gdi/fontconfig_library.h"
 #include "platform/gdi/shaping_library.h"
+#include "platform/kernel/startup_pages.h"
 
 namespace platform {
 namespace {
@@ -405,6 +406,16 @@ const RealizedFont* openFallback(FT_Library library, const FontMatch& match, int
 }  // namespace
 
 
+void renderFigureGlyphsAhead() {
+  // The figures' digits, signs and units, and the clock's separator and AM/PM.
+  static constexpr char kFigureCharacters[] = "0123456789%-.:AGMPT";
+  for (const CachedFont& cached : fontCache().fonts) {
+    if (cached.font == nullptr) continue;
+    for (const char* c = kFigureCharacters; *c != '\0'; ++c)
+      cached.font->glyph(static_cast<unsigned char>(*c));
+  }
+}
+
 const RealizedFont* realizeFont(const FontRequest& request) {
   FontCache& cache = fontCache();
   for (const CachedFont& cached : cache.fonts) {
@@ -412,6 +423,7 @@ const RealizedFont* realizeFont(const FontRequest& request) {
   }
   // A failed request is remembered too, so a missing font is not searched for every second.
   cache.fonts.push_back(CachedFont{request, openFont(cache.library.get(), request)});
+  addSettleStep(&renderFigureGlyphsAhead);
   return cache.fonts.back().font.get();
 }
 

@@ -170,7 +170,20 @@ class SmapsScan {
   DroppedPages dropped_;
 };
 
+constexpr std::size_t kMaxSettleSteps = 8;
+void (*settleSteps[kMaxSettleSteps])() = {};
+
 }  // namespace
+
+void addSettleStep(void (*step)()) {
+  for (auto& slot : settleSteps) {
+    if (slot == step) return;
+    if (slot == nullptr) {
+      slot = step;
+      return;
+    }
+  }
+}
 
 DroppedPages dropStartupPages(const char* text, bool apply, std::uintptr_t stackInUse) {
   SmapsScan scan(apply, stackInUse);
@@ -201,6 +214,9 @@ struct Scratch {
 
 // Hot like applyDrops: its own return runs after the pages went.
 [[gnu::hot]] DroppedPages dropStartupPages() {
+  for (auto step : settleSteps) {
+    if (step != nullptr) step();
+  }
   // The deepest frame alive while the pages go is this one (and the little below it).
   volatile char here = 0;
   int fd = ::open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);

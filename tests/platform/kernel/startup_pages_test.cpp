@@ -151,5 +151,17 @@ TEST(StartupPages, GivingBackLosesNothing) {
   munmap(written, size);
 }
 
+int settleStepRuns = 0;
+void countSettleStep() { ++settleStepRuns; }
+
+// What is to be done before the pages go runs then, once however often it was added.
+TEST(StartupPages, SettleStepsRunFirstAndOnce) {
+  addSettleStep(&countSettleStep);
+  addSettleStep(&countSettleStep);
+  EXPECT_EQ(settleStepRuns, 0) << "nothing runs before the pages go";
+  dropStartupPages();
+  EXPECT_EQ(settleStepRuns, 1);
+}
+
 }  // namespace
 }  // namespace platform
