@@ -134,7 +134,6 @@ class SmapsScan {
 
   const Drop* drops() const { return drops_; }
   std::size_t dropCount() const { return count_; }
-  bool apply() const { return apply_; }
   DroppedPages& dropped() { return dropped_; }
 
  private:
