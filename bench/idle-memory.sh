@@ -6,22 +6,28 @@
 # binary the resident pages are also given in 64-KB windows (the kernel maps a file's
 # pages 64 KB around each page touched), which shows whether idle code and data sit
 # together. The program's settings and font cache are made by a first start before.
-#   bench/idle-memory.sh [--warmup SECONDS] [--top N]      (defaults: 20, 25)
+#   bench/idle-memory.sh [--warmup SECONDS] [--top N] [--binary PATH]
+# Defaults: 20 s, the 25 largest groups, the build's program (--binary measures another
+# build of it as it is, to compare).
 set -euo pipefail
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$top/build"}
-warmup=20 lines=25
+warmup=20 lines=25 binary=
 while [ $# -gt 0 ]; do
   case $1 in
     --warmup) warmup=$2; shift 2 ;;
     --top) lines=$2; shift 2 ;;
-    *) echo "usage: bench/idle-memory.sh [--warmup SECONDS] [--top N]" >&2; exit 2 ;;
+    --binary) binary=$(realpath "$2"); shift 2 ;;
+    *) echo "usage: bench/idle-memory.sh [--warmup SECONDS] [--top N] [--binary PATH]" >&2; exit 2 ;;
   esac
 done
 "$top/tools/setup-deps.sh" x11-apps python3
-BUILD_DIR="$build_dir" "$top/tools/build.sh" horlogix >/dev/null
-sync "$build_dir/horlogix"  # pages not yet written back would count as the process's own
+if [ -z "$binary" ]; then
+  BUILD_DIR="$build_dir" "$top/tools/build.sh" horlogix >/dev/null
+  binary=$(realpath "$build_dir/horlogix")
+fi
+sync "$binary"  # pages not yet written back would count as the process's own
 
 . "$top/bench/private_desktop.sh"
 mkdir -m 700 "$work/runtime"
@@ -80,15 +86,15 @@ measure() {  # name, home, command...
   fi
   echo "== $name: $(awk '/^Pss:/ { print $2 " kB PSS" }' /proc/"$pid"/smaps_rollup)"
   split "$pid"
-  [ "$name" = horlogix ] && windows "$pid" "$(realpath "$build_dir/horlogix")"
+  if [ "$name" = horlogix ]; then windows "$pid" "$binary"; fi
   stop "$pid"
 }
 
 # The first start writes the settings and the font cache; the measured one finds them.
 env HOME="$work/home-h" XDG_CONFIG_HOME="$work/home-h/.config" XDG_CACHE_HOME="$work/home-h/.cache" \
-  sh -c 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"; exec "$0"' "$build_dir/horlogix" >/dev/null 2>&1 &
+  sh -c 'mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"; exec "$0"' "$binary" >/dev/null 2>&1 &
 first=$!
 sleep 3
 stop "$first"
-measure horlogix "$work/home-h" "$build_dir/horlogix"
+measure horlogix "$work/home-h" "$binary"
 measure "xload -update 1" "$work/home-x" xload -update 1
