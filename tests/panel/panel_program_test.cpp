@@ -11,9 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -31,8 +34,10 @@ using x11test::run;
 
 constexpr int kSeparatorBase = 1 << 20;
 
+// Until `condition` holds or `ms` of real time have passed (a check may itself take long).
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;
     usleep(20'000);
   }
@@ -435,6 +440,274 @@ TEST_F(TrayProgram, ATrayThatEndsGivesTheIconToTheDesktopAndANewOneTakesItBack) 
   EXPECT_TRUE(program.running());
   program.terminate();
   EXPECT_EQ(program.finish(5000), 0) << readFile(stderr_);
+}
+
+
+// A real panel: XFCE's (xfce4-panel with its Status Tray plugin, which is also the
+// session's StatusNotifierWatcher), driven as a user does, with the pointer and keys.
+class XfcePanelProgram : public PanelProgram {
+ protected:
+  void SetUp() override {
+    PanelProgram::SetUp();
+    watcher_->leave();
+    std::string channels = dir_ + "/xfce/xfce4/xfconf/xfce-perchannel-xml";
+    run("mkdir -p " + channels + " && mkdir -m 700 " + dir_ + "/xfce-run");
+    // One panel along the top: a spacer, then the tray at the right end.
+    std::ofstream(channels + "/xfce4-panel.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray">
+      <property name="square-icons" type="bool" value="true"/>
+    </property>
+  </property>
+</channel>
+)";
+    // The settings daemon the panel reads its layout from, started here so that it reads
+    // this directory (the bus would start it with the bus's own environment).
+    xfconfd_ = spawnXfce(run("ls /usr/lib/*/xfce4/xfconf/xfconfd 2>/dev/null | head -n1"), "xfconfd");
+    ASSERT_GT(xfconfd_, 0) << "xfconfd is not installed; run tools/setup-deps.sh (package xfconf)";
+    startPanel();
+  }
+  void TearDown() override {
+    stopPanel();
+    stop(xfconfd_);
+    PanelProgram::TearDown();
+  }
+
+  pid_t spawnXfce(const std::string& path, const std::string& log) {
+    if (path.empty()) return -1;
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+        env.emplace_back(*e);
+    env.push_back("XDG_CONFIG_HOME=" + dir_ + "/xfce");
+    env.push_back("XDG_RUNTIME_DIR=" + dir_ + "/xfce-run");
+    env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus to start
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string logPath = dir_ + "/" + log + ".log";
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  static void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+
+  // The panel is up once its tray has taken the watcher's name on the bus.
+  void startPanel() {
+    panel_ = spawnXfce(run("command -v xfce4-panel"), "xfce4-panel");
+    ASSERT_GT(panel_, 0) << "xfce4-panel is not installed; run tools/setup-deps.sh";
+    ASSERT_TRUE(waitFor([] { return watcherOwner() != ""; }, 20'000))
+        << "xfce4-panel's tray did not take org.kde.StatusNotifierWatcher; its log:\n"
+        << readFile(dir_ + "/xfce4-panel.log");
+  }
+  void stopPanel() {
+    stop(panel_);
+    // Its plugins run in processes of their own; the tray is gone with the watcher's name.
+    waitFor([] { return watcherOwner() == ""; }, 10'000);
+  }
+  static std::string watcherOwner() {
+    return run("busctl --user status org.kde.StatusNotifierWatcher 2>/dev/null | sed -n 's/^UniqueName=//p'");
+  }
+
+  // Starts the program and follows its item once XFCE's watcher lists it.
+  std::unique_ptr<Program> startInPanel() {
+    auto program = std::make_unique<Program>(dir_, stderr_);
+    followItem(*program);
+    return program;
+  }
+  // The item's name is the program's own; XFCE's watcher lists it once registered.
+  void followItem(const Program& program) {
+    std::string name = "org.kde.StatusNotifierItem-" + std::to_string(program.pid()) + "-1";
+    EXPECT_TRUE(waitFor([&] {
+      return run("busctl --user get-property org.kde.StatusNotifierWatcher /StatusNotifierWatcher "
+                 "org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null")
+                 .find(name) != std::string::npos;
+    }, 10'000)) << "XFCE's watcher does not list the item; stderr: " << readFile(stderr_);
+    observer_.follow(name);
+  }
+
+  struct Place {
+    int x = -1;
+    int y = -1;
+    int side = 0;
+    bool found() const { return x >= 0; }
+  };
+  static constexpr int kStripWidth = 1024;
+  static constexpr int kPanelHeight = 31;  // the panel's rows, above its lower edge
+
+  std::vector<std::uint8_t> panelShot() {
+    return runBytes("import -window root -crop " + std::to_string(kStripWidth) + "x" + std::to_string(kPanelHeight) +
+                    "+0+0 -depth 8 rgb:-");
+  }
+  // The square that is not the panel's background: the one thing in it is the tray's icon.
+  static Place squareOnPanel(const std::vector<std::uint8_t>& shot) {
+    const std::uint8_t* background = &shot[(16 * kStripWidth + 200) * 3];  // the spacer
+    int left = kStripWidth, right = -1, top = kPanelHeight, bottom = -1;
+    for (int y = 0; y < kPanelHeight; ++y)
+      for (int x = 0; x < kStripWidth; ++x) {
+        const std::uint8_t* p = &shot[(y * kStripWidth + x) * 3];
+        if (std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) < 48)
+          continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    int width = right - left + 1;
+    int height = bottom - top + 1;
+    if (right < 0 || std::abs(width - height) > 1 || width < 16) return {};
+    return {left, top, std::min(width, height)};
+  }
+
+  // Where the panel shows the item's picture: a square whose pixels are the item's
+  // largest pixmap scaled to its size (the panel scales with a filter of its own, so
+  // they are close, not equal), with the yellow resources figure above the green memory
+  // figure. The figures may change between the screenshot and the read: both are taken
+  // again until they agree or the time is up.
+  Place iconInPanel(int ms = 10'000) {
+    Place found;
+    waitFor([&] {
+      std::vector<std::uint8_t> shot = panelShot();
+      if (shot.size() != static_cast<std::size_t>(kStripWidth * kPanelHeight * 3)) return false;
+      Place at = squareOnPanel(shot);
+      std::map<int, std::vector<std::uint8_t>> pixmaps = observer_.pixmaps();
+      if (!at.found() || pixmaps.empty()) return false;
+      const auto& [side, argb] = *pixmaps.rbegin();
+      std::ofstream rgb(dir_ + "/pixmap.rgb", std::ios::binary);
+      for (std::size_t i = 0; i < argb.size(); i += 4) rgb.write(reinterpret_cast<const char*>(&argb[i + 1]), 3);
+      rgb.close();
+      std::string size = std::to_string(at.side);
+      std::vector<std::uint8_t> want = runBytes("/usr/bin/convert -size " + std::to_string(side) + "x" +
+                                                std::to_string(side) + " -depth 8 rgb:" + dir_ + "/pixmap.rgb -resize " +
+                                                size + "x" + size + "! -depth 8 rgb:-");
+      if (want.size() != static_cast<std::size_t>(at.side * at.side * 3)) return false;
+      long error = 0;
+      int yellow = 0;
+      int green = 0;
+      for (int y = 0; y < at.side; ++y)
+        for (int x = 0; x < at.side; ++x) {
+          const std::uint8_t* got = &shot[((at.y + y) * kStripWidth + at.x + x) * 3];
+          const std::uint8_t* expected = &want[(y * at.side + x) * 3];
+          for (int c = 0; c < 3; ++c) error += std::abs(got[c] - expected[c]);
+          if (y < at.side / 2 && got[0] > 150 && got[1] > 150 && got[2] < 100) ++yellow;
+          if (y >= at.side / 2 && got[0] < 100 && got[1] > 150 && got[2] < 100) ++green;
+        }
+      // On average within 16 of 255 per colour; a picture of other figures or of other
+      // art is much further off.
+      if (error > 16L * at.side * at.side * 3 || yellow < 3 || green < 3) return false;
+      found = at;
+      return true;
+    }, ms);
+    return found;
+  }
+  // The tray shows nothing of the program any more: its bus name is gone, and nothing
+  // but the panel is on the panel.
+  bool goneFromPanel() {
+    return waitFor([&] {
+      if (!observer_.item().empty()) observer_.pumpFor(50);
+      if (!observer_.item().empty()) return false;
+      std::vector<std::uint8_t> shot = panelShot();
+      return shot.size() == static_cast<std::size_t>(kStripWidth * kPanelHeight * 3) && !squareOnPanel(shot).found();
+    });
+  }
+
+  // A click of the pointer on the icon in the panel, and for the right button the
+  // panel's menu open for the keys that follow.
+  void click(const Place& at, int button) {
+    run("xdotool mousemove " + std::to_string(at.x + at.side / 2) + " " + std::to_string(at.y + at.side / 2) +
+        " click " + std::to_string(button));
+  }
+  bool panelMenuOpen() {
+    return waitFor([] {
+      return run("for w in $(xdotool search --onlyvisible --class 'wrapper|xfce4-panel' 2>/dev/null); do "
+                 "xwininfo -id $w | awk '/Override Redirect State: yes/ { o = 1 } /Height:/ { h = $2 } "
+                 "END { if (o && h >= 100) print \"menu\" }'; done") != "";
+    });
+  }
+
+  TestWatcher observer_;
+  pid_t xfconfd_ = -1;
+  pid_t panel_ = -1;
+};
+
+TEST_F(XfcePanelProgram, ShowsItsPictureOpensSettingsAndItsMenuCloses) {
+  auto program = startInPanel();
+  Place at = iconInPanel();
+  ASSERT_TRUE(at.found()) << "XFCE's tray does not show the item's pixmap; stderr: " << readFile(stderr_);
+  EXPECT_EQ(visibleWindows(), "") << "the icon is in the panel, not on the desktop";
+
+  // A click opens Settings; the icon is back in the panel once they close.
+  click(at, 1);
+  std::string dialog;
+  ASSERT_TRUE(waitFor([&] {
+    return !(dialog = run("xdotool search --onlyvisible --name 'Settings\\.\\.\\.$' 2>/dev/null | head -n1")).empty();
+  })) << "a click on the icon in the panel opened no Settings dialog";
+  run("xdotool windowactivate --sync " + dialog + " key Escape");
+  ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); })) << "the dialog stayed open";
+  followItem(*program);  // it registers again
+  at = iconInPanel();
+  ASSERT_TRUE(at.found()) << "the icon did not come back to the panel after Settings";
+
+  // The right button opens the panel's menu of the icon's items; its Close ends the
+  // program with 0 and takes the icon out of the panel.
+  click(at, 3);
+  ASSERT_TRUE(panelMenuOpen()) << "no menu opened on a right click";
+  run("xdotool key c");
+  EXPECT_EQ(program->finish(8000), 0) << "Close in XFCE's menu did not end the program; stderr: "
+                                      << readFile(stderr_);
+  EXPECT_TRUE(goneFromPanel());
+}
+
+TEST_F(XfcePanelProgram, ComesBackWhenThePanelRestartsAndLeavesItForNoDesktopIcon) {
+  auto program = startInPanel();
+  ASSERT_TRUE(iconInPanel().found()) << readFile(stderr_);
+  // The panel ends: the icon goes to the desktop, and comes back when it starts again.
+  stopPanel();
+  EXPECT_TRUE(waitFor([&] { return !visibleWindows().empty(); })) << readFile(stderr_);
+  startPanel();
+  ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); }, 10'000))
+      << "the restarted panel did not take the icon from the desktop";
+  Place at = iconInPanel();
+  ASSERT_TRUE(at.found()) << "the restarted panel does not show the icon";
+
+  // No Desktop Icon, by its underlined letter in the panel's menu.
+  click(at, 3);
+  ASSERT_TRUE(panelMenuOpen()) << "no menu opened on a right click";
+  run("xdotool key i");
+  EXPECT_TRUE(waitFor([&] { return readFile(dir_ + "/horlogix.ini").find("HideIcon=Yes") != std::string::npos; }))
+      << "No Desktop Icon was not chosen";
+  EXPECT_TRUE(goneFromPanel()) << "the icon is still in the panel";
+  EXPECT_EQ(visibleWindows(), "");
+  EXPECT_TRUE(program->running());
+  program->terminate();
+  EXPECT_EQ(program->finish(5000), 0) << readFile(stderr_);
 }
 
 }  // namespace

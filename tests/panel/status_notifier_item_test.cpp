@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -26,6 +29,31 @@ std::vector<std::uint32_t> namedSquare(int side) {
     for (int x = 0; x < side; ++x)
       pixels[static_cast<std::size_t>(y) * side + x] = (static_cast<std::uint32_t>(x) << 16) | (y << 8) | 0x55;
   return pixels;
+}
+
+// What every pixmap must hold for this square: each pixel the source pixel under its
+// centre, opaque, A R G B; the sizes 22, 32 and 48, and the square's own when larger.
+// Empty when they all do, else what differs first.
+std::string pixmapsDiffer(const std::map<int, std::vector<std::uint8_t>>& pixmaps,
+                          const std::vector<std::uint32_t>& square, int from) {
+  std::vector<int> sides = {22, 32, 48};
+  if (from > 48) sides.push_back(from);
+  if (pixmaps.size() != sides.size()) return std::to_string(pixmaps.size()) + " pixmaps";
+  for (int side : sides) {
+    auto found = pixmaps.find(side);
+    if (found == pixmaps.end() || found->second.size() != static_cast<std::size_t>(side * side * 4))
+      return "no whole " + std::to_string(side) + "-pixel pixmap";
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        std::uint32_t want = square[static_cast<std::size_t>((2 * y + 1) * from / (2 * side)) * from +
+                                    (2 * x + 1) * from / (2 * side)];
+        const std::uint8_t* got = &found->second[static_cast<std::size_t>(y * side + x) * 4];
+        if (got[0] != 0xFF || got[1] != ((want >> 16) & 0xFF) || got[2] != ((want >> 8) & 0xFF) ||
+            got[3] != (want & 0xFF))
+          return "the " + std::to_string(side) + "-pixel pixmap at " + std::to_string(x) + "," + std::to_string(y);
+      }
+  }
+  return "";
 }
 
 class ItemTest : public testing::Test {
@@ -133,6 +161,7 @@ TEST_F(ItemTest, NewIconOnlyWhenThePixelsChange) {
   watcher_->pumpFor(100);
   EXPECT_EQ(watcher_->totalSignals(), before) << "nothing changed in the picture or the menu";
 
+  EXPECT_EQ(pixmapsDiffer(watcher_->pixmaps(), square, 32), "");
   square[5 * 32 + 7] = 0x00FFFF00;
   item_->setIcon(square.data(), 32, 32);
   item_->setIcon(square.data(), 32, 32);
@@ -144,6 +173,37 @@ TEST_F(ItemTest, NewIconOnlyWhenThePixelsChange) {
   auto pixmaps = watcher_->pixmaps();
   EXPECT_EQ(pixmaps[32][4 * (5 * 32 + 7) + 1], 0xFF);
   EXPECT_EQ(pixmaps[32][4 * (5 * 32 + 7) + 3], 0x00);
+  EXPECT_EQ(pixmapsDiffer(pixmaps, square, 32), "");
+}
+
+// The pixmaps are made again only where the picture changed: after each change, at
+// every size, they are what the whole picture gives, whichever rows changed (the first
+// and last, one in the middle, all of them), and also when the square's size changes
+// (a move to a high-density screen, and back) or the same change is undone.
+TEST_F(ItemTest, PixmapsFollowEveryChangeOfThePicture) {
+  std::vector<std::uint32_t> square = namedSquare(32);
+  item_->setIcon(square.data(), 32, 32);
+  ASSERT_TRUE(show());
+  ASSERT_EQ(pixmapsDiffer(watcher_->pixmaps(), square, 32), "");
+  struct Change {
+    int side, firstRow, rows;
+    std::uint32_t colour;
+  };
+  for (Change change : {Change{32, 0, 1, 0x00FF0000}, Change{32, 31, 1, 0x0000FF00}, Change{32, 17, 13, 0x00123456},
+                        Change{32, 0, 32, 0x00000000}, Change{64, 3, 5, 0x00ABCDEF}, Change{64, 63, 1, 0x00FEDCBA},
+                        Change{32, 2, 1, 0x00555555}, Change{32, 2, 1, 0x00AAAAAA}}) {
+    if (static_cast<int>(square.size()) != change.side * change.side) square = namedSquare(change.side);
+    for (int y = change.firstRow; y < change.firstRow + change.rows; ++y)
+      for (int x = y % 3; x < change.side; x += 5) square[static_cast<std::size_t>(y * change.side + x)] = change.colour;
+    // Handed over from inside a wider surface, as the icon window's pixels are.
+    int stride = change.side + 7;
+    std::vector<std::uint32_t> surface(static_cast<std::size_t>(stride) * change.side, 0x00FFFFFF);
+    for (int y = 0; y < change.side; ++y)
+      std::copy_n(&square[static_cast<std::size_t>(y * change.side)], change.side, &surface[static_cast<std::size_t>(y * stride)]);
+    item_->setIcon(surface.data(), change.side, stride);
+    EXPECT_EQ(pixmapsDiffer(watcher_->pixmaps(), square, change.side), "")
+        << change.side << "-pixel square, rows " << change.firstRow << " to " << change.firstRow + change.rows - 1;
+  }
 }
 
 TEST_F(ItemTest, ClicksReachTheHooksWithTheirPlace) {

@@ -129,6 +129,15 @@ class TestWatcher {
   // The registered item's bus name (its unique name when it registered by path); empty:
   // none is registered or it has left.
   const std::string& item() const { return item_; }
+  // Reads and calls the item of that name without being its watcher (a panel of its
+  // own holds the watcher's name); forgotten when the name leaves the bus.
+  void follow(const std::string& name) {
+    // News of the name's earlier owner, still queued, must not forget the new one.
+    if (bus_ != nullptr)
+      while (sd_bus_process(bus_, nullptr) > 0) {
+      }
+    item_ = name;
+  }
   int registrations() const { return registrations_; }
   // Why the last call failed.
   const std::string& lastError() const { return lastError_; }

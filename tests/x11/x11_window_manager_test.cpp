@@ -503,3 +503,117 @@ TEST(WorkAreaChanged, IconAtItsDefaultPlaceFollowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edges reserved by docks on the desktop (the root's children and theirs), as a
+// panel-aware program would read them.
+long reservedBottom(Display* display, Window root) {
+  Atom partial = XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False);
+  long bottom = 0;
+  auto look = [&](Window w) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, partial, 0, 12, False, XA_CARDINAL, &actual, &format, &count,
+                           &after, &data) == Success && data != nullptr) {
+      if (count >= 4 && viewable(display, w))
+        bottom = std::max(bottom, static_cast<long>(reinterpret_cast<unsigned long*>(data)[3]));
+      XFree(data);
+    }
+  };
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      look(children[i]);
+      Window* inner = nullptr;
+      unsigned int innerCount = 0;
+      if (XQueryTree(display, children[i], &rootReturn, &parent, &inner, &innerCount)) {
+        for (unsigned int j = 0; j < innerCount; ++j) look(inner[j]);
+        if (inner) XFree(inner);
+      }
+    }
+    if (children) XFree(children);
+  }
+  return bottom;
+}
+
+// Waits until the icon's frame ends above `bottom` (or, with `above` false, below it).
+bool iconBottomSettles(Display* display, Window icon, int bottom, bool above, XRectangle* frame) {
+  for (int i = 0; i < 150; ++i) {
+    *frame = outerRect(display, icon);
+    int end = frame->y + frame->height;
+    if (above ? end <= bottom : end > bottom) return true;
+    usleep(20'000);
+  }
+  return false;
+}
+
+// Without _NET_WORKAREA (no manager, i3, twm) the icon at its default place keeps clear
+// of the edges docks reserve: a dock shown after the icon moves it up, a dock that goes
+// lets it down again.
+TEST(WorkAreaFromDocks, TheIconKeepsClearOfADockWithoutAManagersArea) {
+  Desktop desktop(dirFor("docks"));
+  ASSERT_TRUE(desktop.startServer());
+  auto start = Clock::now();
+  desktop.startProgram();
+  MapRecord record = watchIcon(desktop, start, 1500);
+  ASSERT_NE(record.icon, 0u);
+  Display* display = desktop.display();
+  const int height = DisplayHeight(display, 0);
+  XRectangle frame = outerRect(display, record.icon);
+  ASSERT_GT(frame.y + frame.height, height - 100) << "the icon should start at the bottom";
+
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  Window dock = XCreateWindow(display, desktop.root(), 0, height - 100, DisplayWidth(display, 0), 100, 0,
+                              CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  long strut[12] = {0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, DisplayWidth(display, 0) - 1};
+  XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+  XMapWindow(display, dock);
+  XSync(display, False);
+  EXPECT_TRUE(iconBottomSettles(display, record.icon, height - 100, true, &frame))
+      << "the icon's frame ends at " << frame.y + frame.height << ", inside the dock's 100 px";
+  EXPECT_GE(frame.y + frame.height, height - 100 - 40) << "no longer near the bottom";
+
+  XUnmapWindow(display, dock);
+  XSync(display, False);
+  EXPECT_TRUE(iconBottomSettles(display, record.icon, height - 100, false, &frame))
+      << "the icon stayed up after the dock went";
+}
+
+// A tiling manager started together with the program frames the icon after it was shown
+// and moves it as it frames it (i3 by its title bar's height): the icon still ends up at
+// its default place, fully on the screen and clear of i3bar.
+TEST(WorkAreaFromDocks, I3StartedAfterTheIconLeavesItOnTheScreenAboveTheBar) {
+  if (!installed("i3")) GTEST_SKIP() << "i3 is not installed (tools/setup-deps.sh installs i3-wm)";
+  Desktop desktop(dirFor("i3-later"));
+  ASSERT_TRUE(desktop.startServer());
+  auto start = Clock::now();
+  desktop.startProgram();
+  MapRecord record = watchIcon(desktop, start, 1500);
+  ASSERT_NE(record.icon, 0u);
+  Display* display = desktop.display();
+  desktop.startManager("i3");
+  ASSERT_TRUE(desktop.managerReady());
+  const int height = DisplayHeight(display, 0);
+  long bar = 0;
+  for (int i = 0; i < 150 && bar == 0; ++i) {
+    bar = reservedBottom(display, desktop.root());
+    if (bar == 0) usleep(20'000);
+  }
+  ASSERT_GT(bar, 0) << "i3bar did not reserve the bottom edge";
+  XRectangle frame;
+  EXPECT_TRUE(iconBottomSettles(display, record.icon, height - static_cast<int>(bar), true, &frame))
+      << "the icon's frame ends at " << frame.y + frame.height << ", under a " << bar << "-px bar";
+  usleep(300'000);  // what the manager does after the frame has settled
+  frame = outerRect(display, record.icon);
+  EXPECT_LE(frame.y + frame.height, height - bar);
+  EXPECT_GE(frame.y, 0);
+  EXPECT_LT(frame.x, 100) << "no longer at the left";
+}
+
+}  // namespace

@@ -11,6 +11,7 @@ const SdBusLibrary& sdBusLibrary() {
     l.usable = so.loaded() && so.resolve("sd_bus_open_user", l.openUser) &&
                so.resolve("sd_bus_flush_close_unref", l.flushCloseUnref) &&
                so.resolve("sd_bus_get_fd", l.getFd) && so.resolve("sd_bus_get_events", l.getEvents) &&
+               so.resolve("sd_bus_get_timeout", l.getTimeout) &&
                so.resolve("sd_bus_process", l.process) && so.resolve("sd_bus_flush", l.flush) &&
                so.resolve("sd_bus_request_name", l.requestName) &&
                so.resolve("sd_bus_release_name", l.releaseName) &&

@@ -20,6 +20,7 @@ struct SdBusLibrary {
   decltype(&::sd_bus_flush_close_unref) flushCloseUnref = nullptr;
   decltype(&::sd_bus_get_fd) getFd = nullptr;
   decltype(&::sd_bus_get_events) getEvents = nullptr;
+  decltype(&::sd_bus_get_timeout) getTimeout = nullptr;
   decltype(&::sd_bus_process) process = nullptr;
   decltype(&::sd_bus_flush) flush = nullptr;
   decltype(&::sd_bus_request_name) requestName = nullptr;

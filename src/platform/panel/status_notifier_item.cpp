@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,7 +25,9 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr std::uint64_t kCallTimeoutUs = 2'000'000;
 constexpr int kSeparatorIdBase = 1 << 20;  // above every command id of a menu
-constexpr int kPixmapSides[] = {22, 32, 48};
+// Largest first: the reply's body grows to its whole size with the first picture and
+// takes the other two without being moved again.
+constexpr int kPixmapSides[] = {48, 32, 22};
 
 // sd-bus's own start entry names a symbol of the library, which is not linked; an entry
 // without it says only that the table has no parameter names.
@@ -123,9 +126,9 @@ class Item final : public StatusNotifierItem {
   std::string watcher;  // the unique name of the watcher that took the item
   std::vector<std::uint32_t> square;  // the pixels last set
   int side = 0;
-  std::vector<int> sides;
-  std::vector<std::vector<std::uint8_t>> pixmaps;  // one per entry of `sides`
-  bool pixmapsStale = false;  // `square` changed since they were made
+  std::vector<std::uint8_t> rowChanged;  // per row of `square`: changed since the pixmaps were made
+  std::vector<ArgbPixmap> pixmaps;       // largest first
+  bool pixmapsStale = false;
   std::string toolTipTitle;
   std::string toolTipText;
   std::vector<MenuEntry> layout;  // the menu as the panel last read it
@@ -156,11 +159,11 @@ int getPixmap(sd_bus*, const char*, const char*, const char* property, sd_bus_me
   w.open('a', "(iiay)");
   if (std::strcmp(property, "IconPixmap") == 0) {
     item->makePixmaps();
-    for (std::size_t i = 0; i < item->pixmaps.size() && w.r >= 0; ++i) {
-      w.open('r', "iiay").i32(item->sides[i]).i32(item->sides[i]);
-      if (w.r >= 0)
-        w.r = item->lib.appendArray(reply, 'y', item->pixmaps[i].data(), item->pixmaps[i].size());
+    for (const ArgbPixmap& pixmap : item->pixmaps) {
+      w.open('r', "iiay").i32(pixmap.side()).i32(pixmap.side());
+      if (w.r >= 0) w.r = item->lib.appendArray(reply, 'y', pixmap.bytes().data(), pixmap.bytes().size());
       w.close();
+      if (w.r < 0) break;
     }
   }
   return w.close().r;
@@ -568,16 +571,28 @@ void Item::emit(const char* path, const char* interface, const char* member) {
 
 void Item::setIcon(const std::uint32_t* pixels, int newSide, int stride) {
   if (newSide <= 0) return;
-  bool same = newSide == side;
-  for (int y = 0; same && y < side; ++y)
-    same = std::memcmp(&square[static_cast<std::size_t>(y) * side], pixels + static_cast<long>(y) * stride,
-                       static_cast<std::size_t>(side) * sizeof(std::uint32_t)) == 0;
-  if (same) return;
-  side = newSide;
-  square.resize(static_cast<std::size_t>(side) * side);
-  for (int y = 0; y < side; ++y)
-    std::memcpy(&square[static_cast<std::size_t>(y) * side], pixels + static_cast<long>(y) * stride,
-                static_cast<std::size_t>(side) * sizeof(std::uint32_t));
+  bool changed = false;
+  if (newSide != side) {
+    side = newSide;
+    square.assign(static_cast<std::size_t>(side) * side, 0);
+    rowChanged.assign(static_cast<std::size_t>(side), 1);
+    pixmaps.clear();
+    // On a high-density screen the device-sized square goes along too.
+    if (side > kPixmapSides[0]) pixmaps.emplace_back(side, side);
+    for (int pixmapSide : kPixmapSides) pixmaps.emplace_back(side, pixmapSide);
+    changed = true;
+  }
+  // Row by row: the pixmaps are made again only where the picture changed.
+  for (int y = 0; y < side; ++y) {
+    std::uint32_t* mine = &square[static_cast<std::size_t>(y) * side];
+    const std::uint32_t* given = pixels + static_cast<long>(y) * stride;
+    std::size_t bytes = static_cast<std::size_t>(side) * sizeof(std::uint32_t);
+    if (std::memcmp(mine, given, bytes) == 0) continue;
+    std::memcpy(mine, given, bytes);
+    rowChanged[static_cast<std::size_t>(y)] = 1;
+    changed = true;
+  }
+  if (!changed) return;
   pixmapsStale = true;  // made when a panel asks for them
   if (isShown) emit(kItemPath, kItemInterface, "NewIcon");
 }
@@ -585,12 +600,8 @@ void Item::setIcon(const std::uint32_t* pixels, int newSide, int stride) {
 void Item::makePixmaps() {
   if (!pixmapsStale) return;
   pixmapsStale = false;
-  sides.assign(std::begin(kPixmapSides), std::end(kPixmapSides));
-  // On a high-density screen the device-sized square goes along too.
-  if (side > 48) sides.push_back(side);
-  pixmaps.resize(sides.size());
-  for (std::size_t i = 0; i < sides.size(); ++i)
-    argbNetworkOrder(square.data(), side, side, sides[i], pixmaps[i]);
+  for (ArgbPixmap& pixmap : pixmaps) pixmap.update(square.data(), rowChanged.data());
+  std::fill(rowChanged.begin(), rowChanged.end(), 0);
 }
 
 void Item::checkMenu() {
@@ -611,14 +622,20 @@ void Item::lost() {
   if (hooks.watcherChanged) hooks.watcherChanged(false);
 }
 
+// sd-bus reads no further than the message it dispatches: what else came stays in the
+// socket, where the next poll sees it, so one message is taken per round (asking again
+// would only read nothing, one more system call for each change of the icon). Messages
+// it holds already, read while a call waited for its reply, poll does not announce:
+// sd-bus says so with a timeout of zero, and they are all taken now.
 void Item::process() {
   while (bus != nullptr) {
     int r = lib.process(bus, nullptr);
-    if (r == 0) return;
     if (r < 0) {
       lost();  // the bus went away (the session ends)
       return;
     }
+    std::uint64_t timeout = 0;
+    if (r == 0 || lib.getTimeout(bus, &timeout) <= 0 || timeout != 0) return;
   }
 }
 

@@ -62,6 +62,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
   // announces itself with a MANAGER message (StructureNotify).
   XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
   watchManagerSelection();
+  watchStruts();
   // The launch that started us waits for our first window; the programs we start do not
   // belong to it.
   if (const char* id = std::getenv("DESKTOP_STARTUP_ID"); id != nullptr && *id != '\0') {

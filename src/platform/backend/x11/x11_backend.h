@@ -116,6 +116,10 @@ struct OwnWindow {
   bool frameAsked = false;    // the manager was asked for the icon's frame when it was made
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
   bool inFrame = false;  // reparented by the manager, as the event stream last told
+  // The icon was shown before any manager ran, and one has framed it since: the place the
+  // manager gives it then is the manager's, not a move of the user's.
+  bool shownUnmanaged = false;
+  bool adopted = false;
   // The icon put at its default place by us: where, and its distances (device pixels)
   // from the work area's left and bottom edges, so that it follows the work area when a
   // panel or a toolbar appears after it (a manager started with the program).
@@ -127,6 +131,10 @@ struct OwnWindow {
   int askedX = 0;
   int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
+  // The icon's window background: the colour of its picture's bottom right corner (the
+  // desktop's, behind the caption), for a manager that makes the window larger than the
+  // picture (i3's smallest floating size).
+  std::uint32_t background = 0xFFFFFF;
   XImage* image = nullptr;            // over `pixels`
 };
 
@@ -304,6 +312,7 @@ class X11Backend final : public Backend {
   // Asks the manager for the frame it will give the window, when it takes such requests.
   bool askFrameExtents(Window id);
   bool readFrameExtents(Window id, long extents[4]);
+  bool outerFrame(Window id, XRectangle* outer);
   void fitIconFrameInWorkArea(Window id, OwnWindow& own);
   // _NET_WORKAREA changed: an icon still at its default place moves to the new one.
   void workAreaChanged();
@@ -313,6 +322,12 @@ class X11Backend final : public Backend {
   int mapWatchTimeoutMs(int timeoutMs);
   void watchManagerSelection();
   void managerChanged();
+  // x11_struts.cpp: the work area from panels' reserved edges when the manager gives none.
+  void watchStruts();
+  XRectangle reservedArea();
+  // An event seen through the root's substructure (true): looked at for docks, then dropped.
+  bool strutsEvent(Window event, Window window, bool mapChange = true);
+  void onUnmapNotify(XEvent& event);
   void writeSizeHints(Window id, const OwnWindow& own);
 
   // x11_window_cache.cpp
@@ -393,6 +408,10 @@ class X11Backend final : public Backend {
   std::unordered_set<Window> goneIds_;  // gone since the active window last changed
   // The window manager's check window (None: none runs) and the window the root's
   // _NET_ACTIVE_WINDOW names, each read again only after an event says it changed.
+  // No _NET_WORKAREA on the root: the root's children are watched for docks, and the
+  // area they leave is kept here.
+  bool strutWatch_ = false;
+  XRectangle strutsArea_{};
   bool wmKnown_ = false;
   Window wmCheck_ = 0;
   bool activeKnown_ = false;

@@ -126,7 +126,7 @@ void X11Backend::onFocusIn(XEvent& event) {
 }
 
 // The part of the screen windows are placed in: the manager's work area (its first
-// desktop's) when it publishes one, the whole screen otherwise.
+// desktop's) when it publishes one, else the screen less the edges docks reserve.
 XRectangle X11Backend::workArea() {
   XRectangle area{0, 0, static_cast<unsigned short>(DisplayWidth(display_, screen_)),
                   static_cast<unsigned short>(DisplayHeight(display_, screen_))};
@@ -137,6 +137,8 @@ XRectangle X11Backend::workArea() {
     area.y = static_cast<short>((*values)[1]);
     area.width = static_cast<unsigned short>((*values)[2]);
     area.height = static_cast<unsigned short>((*values)[3]);
+  } else if (strutWatch_ && strutsArea_.width > 0 && strutsArea_.height > 0) {
+    area = strutsArea_;
   }
   return area;
 }

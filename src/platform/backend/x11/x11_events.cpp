@@ -27,6 +27,7 @@ const X11Backend::EventHandler* X11Backend::eventHandlers() {
     t.handlers[Expose] = &X11Backend::onExpose;
     t.handlers[ConfigureNotify] = &X11Backend::onConfigureNotify;
     t.handlers[MapNotify] = &X11Backend::onMapNotify;
+    t.handlers[UnmapNotify] = &X11Backend::onUnmapNotify;
     t.handlers[PropertyNotify] = &X11Backend::onPropertyNotifyEvent;
     t.handlers[SelectionRequest] = &X11Backend::onSelectionRequestEvent;
     t.handlers[SelectionClear] = &X11Backend::onSelectionClear;
@@ -117,21 +118,35 @@ void X11Backend::onExpose(XEvent& event) {
 // just made and not yet moved into place, leaving the window "at" the frame's 0,0.
 void X11Backend::onConfigureNotify(XEvent& event) {
   const XConfigureEvent& configure = event.xconfigure;
+  if (!configure.send_event && strutsEvent(configure.event, configure.window, false)) return;
   if (panelTakesConfigure(configure)) return;
   OwnWindow* window = own(configure.window);
   if (window == nullptr) return;
   if (!configure.send_event && window->inFrame) return;
   window->x = configure.x;  // the outer corner, as XMoveWindow takes it
   window->y = configure.y;
+  if (window->adopted && window->inFrame) {
+    // The first place the new manager gives the framed icon: the default place is
+    // worked out again around the frame, inside the work area.
+    window->adopted = false;
+    window->defaultX = window->x;
+    window->defaultY = window->y;
+    workAreaChanged();
+  }
 }
 
 void X11Backend::onReparentNotify(XEvent& event) {
   const XReparentEvent& reparent = event.xreparent;
+  if (strutsEvent(reparent.event, reparent.window, false)) return;
   if (panelTakesReparent(reparent)) return;
   if (reparent.event != reparent.window) return;  // a child's, seen through substructure
   OwnWindow* window = own(reparent.window);
   if (window == nullptr) return;
   window->inFrame = reparent.parent != root_;
+  if (window->inFrame && window->shownUnmanaged) {
+    window->shownUnmanaged = false;
+    window->adopted = window->kind == WindowKind::Icon && window->followsWorkArea;
+  }
   // Given back to the root (the manager let it go): its place there is the one it keeps.
   if (!window->inFrame) {
     window->x = reparent.x;
@@ -140,14 +155,18 @@ void X11Backend::onReparentNotify(XEvent& event) {
 }
 
 void X11Backend::onMapNotify(XEvent& event) {
+  if (strutsEvent(event.xmap.event, event.xmap.window)) return;
   OwnWindow* window = own(event.xmap.window);
   if (window == nullptr || panelTakesMap(event.xmap.window)) return;
   // A window can be grabbed only once it is viewable.
   if (event.xmap.window == popup_) grabForPopup();
   // The window manager forgets the state on every unmap; ask again now that it manages us.
   if (window->topmost) sendAboveRequest(event.xmap.window, true);
+  if (window->kind == WindowKind::Icon && !window->inFrame && !wmPresent()) window->shownUnmanaged = true;
   mapNoticed(event.xmap.window, *window);
 }
+
+void X11Backend::onUnmapNotify(XEvent& event) { strutsEvent(event.xunmap.event, event.xunmap.window); }
 
 
 }  // namespace platform

@@ -144,16 +144,15 @@ bool X11Backend::frameExtents(Window id, long extents[4], bool ask) {
   return false;
 }
 
-// After the map, for a manager that did not give the frame before it: the frame (the
-// root's child holding the icon) is moved inside the work area if it sticks out.
-void X11Backend::fitIconFrameInWorkArea(Window id, OwnWindow& own) {
-  own.defaultPlace = false;
+// The root's child holding our window (the manager's frame, or the window itself) and
+// its outer rectangle on the screen.
+bool X11Backend::outerFrame(Window id, XRectangle* outer) {
   Window frame = id;
   for (;;) {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display_, frame, &rootReturn, &parent, &children, &count)) return;
+    if (!XQueryTree(display_, frame, &rootReturn, &parent, &children, &count)) return false;
     if (children != nullptr) XFree(children);
     if (parent == root_ || parent == None) break;
     frame = parent;
@@ -161,9 +160,20 @@ void X11Backend::fitIconFrameInWorkArea(Window id, OwnWindow& own) {
   Window rootReturn = 0;
   int fx = 0, fy = 0;
   unsigned int fw = 0, fh = 0, border = 0, depth = 0;
-  if (!XGetGeometry(display_, frame, &rootReturn, &fx, &fy, &fw, &fh, &border, &depth)) return;
-  int outerW = static_cast<int>(fw + 2 * border);
-  int outerH = static_cast<int>(fh + 2 * border);
+  if (!XGetGeometry(display_, frame, &rootReturn, &fx, &fy, &fw, &fh, &border, &depth)) return false;
+  *outer = XRectangle{static_cast<short>(fx), static_cast<short>(fy),
+                      static_cast<unsigned short>(fw + 2 * border),
+                      static_cast<unsigned short>(fh + 2 * border)};
+  return true;
+}
+
+// After the map, for a manager that did not give the frame before it: the frame (the
+// root's child holding the icon) is moved inside the work area if it sticks out.
+void X11Backend::fitIconFrameInWorkArea(Window id, OwnWindow& own) {
+  own.defaultPlace = false;
+  XRectangle outer;
+  if (!outerFrame(id, &outer)) return;
+  const int fx = outer.x, fy = outer.y, outerW = outer.width, outerH = outer.height;
   XRectangle area = workArea();
   int dx = 0, dy = 0;
   if (fy + outerH > area.y + area.height) dy = area.y + area.height - (fy + outerH);
@@ -187,16 +197,28 @@ void X11Backend::fitIconFrameInWorkArea(Window id, OwnWindow& own) {
 void X11Backend::workAreaChanged() {
   for (auto& [id, own] : ownWindows_) {
     if (own.kind != WindowKind::Icon || !own.followsWorkArea) continue;
-    // Moved since we placed it (a drag, Move, a recorded place): the user's place stays.
-    if (own.x != own.defaultX || own.y != own.defaultY) {
-      own.followsWorkArea = false;
-      continue;
-    }
     long extents[4] = {0, 0, 0, 0};
+    XRectangle outer;
     if (auto values = readLongProperty(display_, id, citizen_.netFrameExtents, XA_CARDINAL);
         values && values->size() >= 4) {
       for (int i = 0; i < 4; ++i)
         extents[i] = std::clamp(static_cast<long>((*values)[i]), 0L, 512L);
+    } else if (own.inFrame && outerFrame(id, &outer)) {
+      // A manager that does not publish its frame's edges (i3): they are what lies
+      // between the frame's outer rectangle and our window.
+      extents[0] = std::clamp(own.x - outer.x, 0, 512);
+      extents[1] = std::clamp(outer.x + outer.width - (own.x + own.width), 0, 512);
+      extents[2] = std::clamp(own.y - outer.y, 0, 512);
+      extents[3] = std::clamp(outer.y + outer.height - (own.y + own.height), 0, 512);
+    }
+    // Moved since we placed it (a drag, Move, a recorded place): the user's place stays.
+    // A manager that started after the icon was shown frames it where it stood, which
+    // moves the window inside its frame by the frame's edges: still the default place.
+    bool placed = own.x == own.defaultX && own.y == own.defaultY;
+    bool framedInPlace = own.x - extents[0] == own.defaultX && own.y - extents[2] == own.defaultY;
+    if (!placed && !framedInPlace) {
+      own.followsWorkArea = false;
+      continue;
     }
     XRectangle area = workArea();
     int x = area.x + own.marginLeft + static_cast<int>(extents[0]);

@@ -297,6 +297,11 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
 void X11Backend::repaint(Window id, OwnWindow& window) {
   if (window.image == nullptr) return;
   window.unpainted = false;
+  if (window.kind == WindowKind::Icon && !window.pixels.empty() && window.pixels.back() != window.background) {
+    window.background = window.pixels.back();
+    XSetWindowBackground(display_, id, window.background);
+    XClearWindow(display_, id);
+  }
   XPutImage(display_, id, DefaultGC(display_, screen_), window.image, 0, 0, 0, 0,
             window.width, window.height);
   flush();

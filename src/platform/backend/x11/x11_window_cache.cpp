@@ -156,7 +156,10 @@ void X11Backend::onPropertyNotify(XEvent& event) {
     }
     // A manager that takes no WM_S<screen> selection (fluxbox) still says it is there.
     if (property.atom == atoms_.netSupportingWmCheck) managerChanged();
-    if (property.atom == citizen_.netWorkarea) workAreaChanged();
+    if (property.atom == citizen_.netWorkarea) {
+      watchStruts();
+      workAreaChanged();
+    }
     return;
   }
   auto found = foreign_.find(property.window);
@@ -175,6 +178,7 @@ void X11Backend::onPropertyNotify(XEvent& event) {
 }
 
 void X11Backend::onDestroyNotify(XEvent& event) {
+  if (strutsEvent(event.xdestroywindow.event, event.xdestroywindow.window)) return;
   if (managerOwner_ != None && event.xdestroywindow.window == managerOwner_) managerChanged();
   if (panelTakesDestroy(event.xdestroywindow.window)) return;
   windowIsGone(event.xdestroywindow.window);
