@@ -20,7 +20,8 @@ void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX,
     const std::uint8_t* ink = glyph.ink + static_cast<std::size_t>(row) * glyph.width;
     std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(top + row) * rowWidth];
     for (int column = firstColumn; column < endColumn; ++column) {
-      if (ink[column] != 0) line[left + column] = pixel;
+      std::uint32_t& to = line[left + column];
+      to = ink[column] != 0 ? pixel : to;
     }
   }
 }

@@ -281,6 +281,16 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
   if (firstChanged == window->height) firstChanged = -1;
   int lastChanged = window->height - 1;
   if (firstChanged >= 0) {
+    // From the bottom a block of rows at a time (one comparison of the block), then row
+    // by row inside the block that differs.
+    constexpr int kBlockRows = 8;
+    while (window->width == width && lastChanged - kBlockRows >= firstChanged) {
+      const std::size_t from = static_cast<std::size_t>(lastChanged - kBlockRows + 1);
+      if (std::memcmp(&window->pixels[from * width], &surface.pixels[from * width],
+                      rowBytes * kBlockRows) != 0)
+        break;
+      lastChanged -= kBlockRows;
+    }
     while (lastChanged > firstChanged && !rowChanged(lastChanged)) --lastChanged;
     if (window->width == width) {  // the band is one block in both
       std::memcpy(&window->pixels[static_cast<std::size_t>(firstChanged) * width],
