@@ -65,6 +65,10 @@ void X11Backend::flush() {
   if (next == flushedSerial_) return;
   XFlush(display_);
   flushedSerial_ = next;
+  // XFlush reads what has come in once it has written (into the queue, which
+  // eventsWaiting looks at first), as eventsWaiting's own read would: reading again
+  // before anything else is sent finds nothing new that the loop's wait would not.
+  drainedSerial_ = next;
 }
 
 // Xlib's queue length is read directly (QLength): asking through XEventsQueued would take
