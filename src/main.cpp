@@ -4,6 +4,7 @@
 // titles an instance that was killed left on other programs' windows. An end signal (a
 // logout, Ctrl+C, a closed terminal) closes the main window as its menu's Close would,
 // from inside the loop.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,9 @@
 #include "state/runtime_state.h"
 
 int main(int argc, char** argv) {
+  // Past a file size limit (ulimit -f) a write then fails with EFBIG, which the settings
+  // file reports like a full disk, instead of the signal ending the program mid-write.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
   desktop::noteWaylandSession(stderr);
   std::string error;

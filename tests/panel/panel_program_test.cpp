@@ -76,6 +76,10 @@ class Program {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+    // The runtime directory too, or the program would make one under /tmp.
+    const std::string runtime = configDir + "/run";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const char* binary = std::getenv("HORLOGIX_BINARY");
     char* argv[] = {const_cast<char*>(binary), nullptr};
     if (binary == nullptr || posix_spawn(&pid_, binary, &actions, nullptr, argv, environ) != 0) pid_ = -1;

@@ -125,10 +125,16 @@ else
   # No right to mount: a file size limit makes the first start's file too large.
   echo "note: tmpfs cannot be mounted here; a file size limit stands in for the full disk" >&2
   mkdir -p "$XDG_CONFIG_HOME"
-  (ulimit -f 0 && exec "$program" 2>"$case_dir/err") &
+  # The limit holds for every file the program writes, its standard error too: that goes
+  # through a FIFO, which no file size limit touches.
+  mkfifo "$case_dir/err.fifo"
+  cat "$case_dir/err.fifo" >"$case_dir/err" &
+  reader=$!
+  (ulimit -f 0 && exec "$program" 2>"$case_dir/err.fifo") &
   pid=$!
   wait_until 50 icon_shown || fail "no icon"
   stop
+  wait "$reader"
   [ -e "$ini" ] && [ -s "$ini" ] && fail "a settings file was left: $(cat "$ini")"
   [ "$(lines "cannot save the settings to $ini: File too large")" -eq 1 ] ||
     fail "not one line naming the file and the reason: $(cat "$case_dir/err")"

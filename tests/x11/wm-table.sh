@@ -61,7 +61,8 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 start_program() {
-  HOME=$dir XDG_CONFIG_HOME=$dir/config "$horlogix" 2>>"$dir/horlogix.log" &
+  mkdir -p -m 700 "$dir/run"
+  HOME=$dir XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run "$horlogix" 2>>"$dir/horlogix.log" &
   program=$!
   icon=
   for _ in $(seq 50); do

@@ -175,11 +175,13 @@ TEST_F(ProfileFileTest, OrphanedTemporariesAreRemovedAtFirstUse) {
 }
 
 // The write runs in a child without the right to write the directory (root gives up
-// its privileges there, since root may write anywhere).
+// its privileges there, since root may write anywhere). The file itself is the writer's,
+// so what stops the write is the directory alone, whoever runs the test.
 TEST_F(ProfileFileTest, AnUnwritableDirectoryLeavesTheFileIntactAndSaysSoOnce) {
   const std::string before = "; mine\n[Icon]\nX=1\n";
   writeFile(iniPath(), before);
   chmod(iniPath().c_str(), 0644);
+  if (geteuid() == 0) ASSERT_EQ(chown(iniPath().c_str(), 65534, 65534), 0);
   chmod(dir_.path().c_str(), 0555);
   int errors[2];
   ASSERT_EQ(pipe(errors), 0);
@@ -200,10 +202,9 @@ TEST_F(ProfileFileTest, AnUnwritableDirectoryLeavesTheFileIntactAndSaysSoOnce) {
   char chunk[256];
   for (ssize_t n; (n = read(errors[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
   close(errors[0]);
-  // Both writes fail for the same reason (for the other user the file is not writable
-  // either): one line, naming the file and the reason.
-  EXPECT_EQ(said, "horlogix: cannot save the settings to " + iniPath() +
-                      ": the file may not be written (mode 0644); the file is left as it was and "
+  // Both writes fail for the same reason: one line, naming the file and the reason.
+  EXPECT_EQ(said, "horlogix: cannot save the settings to " + iniPath() + ": cannot make a new file in " +
+                      dir_.path() + ": Permission denied; the file is left as it was and "
                       "these changes are not saved\n");
   EXPECT_EQ(readFile(iniPath()), before);
   chmod(dir_.path().c_str(), 0700);

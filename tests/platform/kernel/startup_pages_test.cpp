@@ -105,23 +105,22 @@ long residentKB(const void* start) {
 // again; a private mapping we wrote keeps what we wrote; and the test itself (its code,
 // its libraries) runs on.
 TEST(StartupPages, GivingBackLosesNothing) {
-  char path[] = "/tmp/startup-pages-XXXXXX";
-  int fd = mkstemp(path);
+  // The test's own executable: a file on disk, as the program's libraries are (a file
+  // just made under /tmp may sit on tmpfs, whose pages always count as dirty and stay).
+  int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   const std::size_t size = 64 * 1024;
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  ASSERT_EQ(write(fd, bytes.data(), size), static_cast<ssize_t>(size));
-  // Written back: pages of the file not yet on disk count as dirty, and are left alone.
+  ASSERT_EQ(pread(fd, bytes.data(), size, 0), static_cast<ssize_t>(size)) << "the test binary is too small";
+  // Written back: pages of a file just linked and not yet on disk count as dirty.
   ASSERT_EQ(fsync(fd), 0);
   auto* readOnly = static_cast<const char*>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
   auto* written = static_cast<char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0));
   close(fd);
-  unlink(path);
   ASSERT_NE(readOnly, MAP_FAILED);
   ASSERT_NE(written, MAP_FAILED);
   long sum = 0;
-  for (std::size_t i = 0; i < size; i += 4096) sum += readOnly[i];
+  for (std::size_t i = 0; i < size; i += 4096) sum += static_cast<unsigned char>(readOnly[i]);
   EXPECT_GT(sum, 0);
   std::memset(written, 'Z', size);
   ASSERT_GT(residentKB(readOnly), 0);
