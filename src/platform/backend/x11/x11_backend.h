@@ -351,7 +351,7 @@ class X11Backend final : public Backend {
   void onFocusChange(XEvent& event);
 
   // x11_titles.cpp, x11_title_record.cpp
-  std::string currentTitle(const ForeignWindow& window) const;
+  const std::string& currentTitle(const ForeignWindow& window) const;
   std::string decodeTitle(const std::optional<RawProperty>& property) const;
   RawProperty wmNameFor(const std::string& text);
   void writeTitle(Window window, ForeignWindow& record, const std::string& text);

@@ -129,7 +129,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   if (fds[4].revents & POLLIN) zoneWatch_.takeEvents();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     dispatchPendingEvents();
-  } else if (XEventsQueued(display_, QueuedAlready) == 0) {
+  } else if (QLength(display_) == 0) {
     drainedAtMs_ = monotonicCoarseMs();  // the socket had nothing: all is taken in
   }
   forgetBadWindows();
