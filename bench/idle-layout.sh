@@ -67,10 +67,21 @@ print("   nothing. */")
 print("SECTIONS")
 print("{")
 print("  .text.idle : {")
+# Code marked hot runs where idle code runs, or right after start-up's pages went.
+print("    *(.text.hot .text.hot.*)")
 for name in sorted(ran):
     print("    *(.text.%s)" % name)
 print("  }")
 print("}")
 print("INSERT BEFORE .text;")
+# The built-in sounds' samples, read only when a chime sounds, after the rest of the
+# read-only data: the data idle reads then shares its 64-KB windows with less.
+print("SECTIONS")
+print("{")
+print("  .rodata.cold : {")
+print("    *builtin_sounds.cpp.o(.rodata .rodata.*)")
+print("  }")
+print("}")
+print("INSERT AFTER .gcc_except_table;")
 PY
 echo "cmake/idle-functions.ld: $(grep -c '\*(.text' "$top/cmake/idle-functions.ld") functions" >&2

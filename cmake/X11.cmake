@@ -11,6 +11,13 @@ file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../src/des
 add_executable(horlogix ${CMAKE_CURRENT_LIST_DIR}/../src/main.cpp ${DESKTOP_SOURCES})
 target_compile_definitions(horlogix PRIVATE HORLOGIX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(horlogix PRIVATE horlogix_program horlogix_x11)
+# Every symbol bound at start (as Debian's bindnow hardening does): a first call after
+# start-up would otherwise look the symbol up then, reading the symbol tables of the
+# program and of every library back into memory after start-up's pages went.
+check_linker_flag(CXX "-Wl,-z,now" HORLOGIX_LINKER_BINDS_NOW)
+if(HORLOGIX_LINKER_BINDS_NOW)
+  target_link_options(horlogix PRIVATE "-Wl,-z,now")
+endif()
 if(HORLOGIX_LINKER_TAKES_IDLE_LAYOUT)
   target_link_options(horlogix PRIVATE "-Wl,-T,${HORLOGIX_IDLE_LAYOUT_SCRIPT}")
   set_property(TARGET horlogix APPEND PROPERTY LINK_DEPENDS "${HORLOGIX_IDLE_LAYOUT_SCRIPT}")

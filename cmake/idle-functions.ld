@@ -4,12 +4,14 @@
 SECTIONS
 {
   .text.idle : {
+    *(.text.hot .text.hot.*)
     *(.text._Z10CreateFontiiiiihhhhhhhhPKc)
     *(.text._Z10ExtTextOuttiitPK4RECTPKctPKi)
     *(.text._Z10GetMessageP3MSGttt)
     *(.text._Z10SetBkColortj)
     *(.text._Z10SetMapModeti)
     *(.text._Z11GetWindowDCt)
+    *(.text._Z11SendMessagettti)
     *(.text._Z12DeleteObjectt)
     *(.text._Z12GetFreeSpacet)
     *(.text._Z12GetTimeOfDayP9TIMEOFDAY)
@@ -65,6 +67,7 @@ SECTIONS
     *(.text._ZN8platform10X11Backend16putTitlePropertyEmRNS_13ForeignWindowEmRKSt8optionalINS_11RawPropertyEE)
     *(.text._ZN8platform10X11Backend17lookAtPendingMapsEv)
     *(.text._ZN8platform10X11Backend17mapWatchTimeoutMsEi)
+    *(.text._ZN8platform10X11Backend17panelTakesPresentEmRKNS_7SurfaceE)
     *(.text._ZN8platform10X11Backend17reportGoneWindowsEv)
     *(.text._ZN8platform10X11Backend18mapDeferredWindowsEv)
     *(.text._ZN8platform10X11Backend19consumeTimerReleaseEv)
@@ -90,20 +93,25 @@ SECTIONS
     *(.text._ZN8platform11realizeFontERKNS_11FontRequestE)
     *(.text._ZN8platform11scanMeminfoEPKc)
     *(.text._ZN8platform11windowTitleB5cxx11Et)
+    *(.text._ZN8platform12RealizedFont4Impl6latin1EDi)
     *(.text._ZN8platform12_GLOBAL__N_111drawCaptionEtRNS_7SurfaceE)
     *(.text._ZN8platform12_GLOBAL__N_111parseNumberERPKcRm)
     *(.text._ZN8platform12_GLOBAL__N_112openWindowDCEt)
     *(.text._ZN8platform12_GLOBAL__N_113readSmallFileEPKcPcm)
     *(.text._ZN8platform12_GLOBAL__N_114meminfoFiguresEv)
+    *(.text._ZN8platform12_GLOBAL__N_116isOwnTitleAsReadERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_)
     *(.text._ZN8platform12_GLOBAL__N_122threadSlotsPercentFreeEv)
+    *(.text._ZN8platform12_GLOBAL__N_15batchEv)
     *(.text._ZN8platform12_GLOBAL__N_16openDCERNS_7SurfaceEt4RECT)
     *(.text._ZN8platform12_GLOBAL__N_17objectsEv)
+    *(.text._ZN8platform12_GLOBAL__N_19fontCacheEv)
     *(.text._ZN8platform12isFontHandleEt)
     *(.text._ZN8platform12updateTimersEl)
     *(.text._ZN8platform13WindowManager4findEt)
     *(.text._ZN8platform13WindowManager7findOwnEt)
     *(.text._ZN8platform13hasBadWindowsEv)
     *(.text._ZN8platform13nextCharacterEPKciPi)
+    *(.text._ZN8platform13openPopupMenuEv)
     *(.text._ZN8platform13openSurfaceDCERNS_7SurfaceE4RECT)
     *(.text._ZN8platform13presentWindowEt)
     *(.text._ZN8platform13sanitizeTitleB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEEm)
@@ -113,13 +121,20 @@ SECTIONS
     *(.text._ZN8platform14closeSurfaceDCEt)
     *(.text._ZN8platform14intersectRectsERK4RECTS2_)
     *(.text._ZN8platform14nextTimerDueMsEv)
+    *(.text._ZN8platform14windowSurfacesEv)
     *(.text._ZN8platform15handleForNativeEm)
+    *(.text._ZN8platform15simpleLineWidthERKNS_12RealizedFontEPKci)
     *(.text._ZN8platform16systemFontHandleEv)
     *(.text._ZN8platform16takeWaitingTimerEP3MSG)
     *(.text._ZN8platform16windowClassBrushEt)
     *(.text._ZN8platform16writeRawPropertyEP9_XDisplaymmRKSt8optionalINS_11RawPropertyEE)
+    *(.text._ZN8platform17ProfileWriteScopeC1Ev)
+    *(.text._ZN8platform17ProfileWriteScopeC2Ev)
+    *(.text._ZN8platform17ProfileWriteScopeD1Ev)
+    *(.text._ZN8platform17ProfileWriteScopeD2Ev)
     *(.text._ZN8platform17findDeviceContextEt)
     *(.text._ZN8platform17monotonicCoarseMsEv)
+    *(.text._ZN8platform18flushProfileWritesEv)
     *(.text._ZN8platform20wholeCharacterLengthEPKcm)
     *(.text._ZN8platform21paintMinimizedCaptionEt)
     *(.text._ZN8platform21readMemAvailableBytesEv)
@@ -134,7 +149,9 @@ SECTIONS
     *(.text._ZN8platform9drawGlyphERNS_7SurfaceERK4RECTRKNS_5GlyphEiij)
     *(.text._ZNK8platform10X11Backend11decodeTitleB5cxx11ERKSt8optionalINS_11RawPropertyEE)
     *(.text._ZNK8platform10X11Backend12currentTitleB5cxx11ERKNS_13ForeignWindowE)
-    *(.text._ZNK8platform12RealizedFont4Impl6renderEDiPNS_12_GLOBAL__N_111StoredGlyphE)
+    *(.text._ZNK8platform10X11Backend15panelDescriptorEPs)
+    *(.text._ZNK8platform10X11Backend16panelProcessSoonEv)
+    *(.text._ZNK8platform12RealizedFont10coversSlowEDi)
     *(.text._ZNK8platform12RealizedFont5glyphEDi)
     *(.text._ZNK8platform12RealizedFont6ascentEv)
     *(.text._ZNK8platform12RealizedFont7atScaleEi)
@@ -149,3 +166,10 @@ SECTIONS
   }
 }
 INSERT BEFORE .text;
+SECTIONS
+{
+  .rodata.cold : {
+    *builtin_sounds.cpp.o(.rodata .rodata.*)
+  }
+}
+INSERT AFTER .gcc_except_table;

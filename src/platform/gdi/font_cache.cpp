@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <strings.h>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 #include "platform/gdi/font_match_cache.h"
 #include "platform/gdi/fontconfig_library.h"
 #include "platform/gdi/shaping_library.h"
+#include "platform/kernel/startup_pages.h"
 
 namespace platform {
 namespace {
@@ -104,8 +106,20 @@ struct RealizedFont::Impl {
   int ppem = 0;
   std::string family;
   std::string file;
-  std::array<StoredGlyph, 256> latin1;  // the characters the program draws, looked up by byte
-  std::array<bool, 256> latin1Loaded{};
+  // The characters the program draws, looked up by byte: 1 + the glyph's place in
+  // latin1Glyphs once rendered, 0 before. Only what was drawn takes room (a face draws a
+  // few dozen of them; a table of 256 glyphs would be 16 KB a face, touched from the start).
+  std::array<std::uint16_t, 256> latin1Slot{};
+  std::deque<StoredGlyph> latin1Glyphs;  // stays put as it grows: glyphs are handed out by reference
+  StoredGlyph& latin1(char32_t codePoint) {
+    std::uint16_t& slot = latin1Slot[codePoint];
+    if (slot == 0) {
+      latin1Glyphs.emplace_back();
+      slot = static_cast<std::uint16_t>(latin1Glyphs.size());
+      render(codePoint, &latin1Glyphs.back());
+    }
+    return latin1Glyphs[slot - 1];
+  }
   std::unordered_map<char32_t, StoredGlyph> others;
   std::unordered_map<unsigned, StoredGlyph> byIndex;
   mutable std::array<const RealizedFont*, kMaxScale + 1> scaled{};
@@ -163,13 +177,7 @@ const std::string& RealizedFont::family() const { return impl_->family; }
 const std::string& RealizedFont::file() const { return impl_->file; }
 
 const Glyph& RealizedFont::glyph(char32_t codePoint) const {
-  if (codePoint < 256) {
-    if (!impl_->latin1Loaded[codePoint]) {
-      impl_->render(codePoint, &impl_->latin1[codePoint]);
-      impl_->latin1Loaded[codePoint] = true;
-    }
-    return impl_->latin1[codePoint].glyph;
-  }
+  if (codePoint < 256) return impl_->latin1(codePoint).glyph;
   auto found = impl_->others.find(codePoint);
   if (found == impl_->others.end()) {
     found = impl_->others.emplace(codePoint, StoredGlyph{}).first;
@@ -180,8 +188,7 @@ const Glyph& RealizedFont::glyph(char32_t codePoint) const {
 
 bool RealizedFont::coversSlow(char32_t codePoint) const {
   if (codePoint < 256) {
-    glyph(codePoint);
-    bool present = impl_->latin1[codePoint].present;
+    bool present = impl_->latin1(codePoint).present;
     latin1Coverage_[codePoint] = present ? kCovered : kMissing;
     return present;
   }
@@ -399,6 +406,16 @@ const RealizedFont* openFallback(FT_Library library, const FontMatch& match, int
 }  // namespace
 
 
+void renderFigureGlyphsAhead() {
+  // The figures' digits, signs and units, and the clock's separator and AM/PM.
+  static constexpr char kFigureCharacters[] = "0123456789%-.:AGMPT";
+  for (const CachedFont& cached : fontCache().fonts) {
+    if (cached.font == nullptr) continue;
+    for (const char* c = kFigureCharacters; *c != '\0'; ++c)
+      cached.font->glyph(static_cast<unsigned char>(*c));
+  }
+}
+
 const RealizedFont* realizeFont(const FontRequest& request) {
   FontCache& cache = fontCache();
   for (const CachedFont& cached : cache.fonts) {
@@ -406,6 +423,7 @@ const RealizedFont* realizeFont(const FontRequest& request) {
   }
   // A failed request is remembered too, so a missing font is not searched for every second.
   cache.fonts.push_back(CachedFont{request, openFont(cache.library.get(), request)});
+  addSettleStep(&renderFigureGlyphsAhead);
   return cache.fonts.back().font.get();
 }
 

@@ -87,4 +87,10 @@ constexpr int kMaxScale = 8;
 // The cached font for a request, realized on first use; null when no font can be loaded.
 const RealizedFont* realizeFont(const FontRequest& request);
 
+// Renders, in every font realized so far, the characters the program's figures and
+// clock are written with, so that a figure or time drawn later finds its glyphs cached
+// and does not go back to FreeType and the font file for them (run before start-up's
+// pages are given back).
+void renderFigureGlyphsAhead();
+
 }  // namespace platform

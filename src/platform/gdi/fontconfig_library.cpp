@@ -1,6 +1,8 @@
 #include "platform/gdi/fontconfig_library.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdio>
@@ -94,10 +96,52 @@ bool readMatch(const FontconfigLibrary& fc, FcPattern* match, FontMatch* out) {
   return true;
 }
 
-// The configuration is only needed again at the next miss; give its heap back now.
+// The configuration is only needed again at the next miss; give its heap back now. Its
+// arena (see runInOwnArena) keeps no free room at its top meanwhile (by default the C
+// library keeps 128 KB there, and a thread's arena gives back only beyond that).
 void release(const FontconfigLibrary& fc) {
+  constexpr int kLibraryDefault = 128 * 1024;
+  mallopt(M_TOP_PAD, 0);
+  mallopt(M_TRIM_THRESHOLD, 0);
   fc.fini();
   malloc_trim(0);
+  mallopt(M_TRIM_THRESHOLD, kLibraryDefault);
+  mallopt(M_TOP_PAD, kLibraryDefault);
+}
+
+// Runs `work` on a thread of its own, and waits for it. The C library gives a new thread
+// an allocation arena of its own, so the hundreds of kilobytes fontconfig allocates for
+// its configuration and lets go of at the end lie together there, apart from the
+// program's own heap: they go back to the system whole, instead of being spread between
+// the fonts and windows made meanwhile, which would keep their pages. The thread's stack
+// is mapped for it and unmapped after it. Where no thread can be made, `work` runs here.
+void findFallbacks(const FontconfigLibrary& fc, const FontMatchKey& key,
+                   const std::vector<char32_t>& characters, std::vector<std::optional<FontMatch>>* out);
+
+template <class Work>
+void runInOwnArena(Work& work) {
+  constexpr std::size_t kStackBytes = 1 << 20;
+  void* stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  pthread_attr_t attributes;
+  bool started = false;
+  pthread_t thread{};
+  if (stack != MAP_FAILED && pthread_attr_init(&attributes) == 0) {
+    if (pthread_attr_setstack(&attributes, stack, kStackBytes) == 0) {
+      auto run = [](void* argument) -> void* {
+        (*static_cast<Work*>(argument))();
+        return nullptr;
+      };
+      started = pthread_create(&thread, &attributes, run, &work) == 0;
+    }
+    pthread_attr_destroy(&attributes);
+  }
+  if (started) {
+    pthread_join(thread, nullptr);
+    malloc_trim(0);  // what the thread's own cache of small blocks held went back to its arena
+  } else {
+    work();
+  }
+  if (stack != MAP_FAILED) munmap(stack, kStackBytes);
 }
 
 }  // namespace
@@ -105,13 +149,16 @@ void release(const FontconfigLibrary& fc) {
 int fontconfigLoads() { return loads; }
 
 bool matchWithFontconfig(const FontconfigLibrary& fc, const FontMatchKey& key, FontMatch* out) {
-  if (!load(fc)) return false;
   bool found = false;
-  if (FcPattern* match = bestMatch(fc, key, 0); match != nullptr) {
-    found = readMatch(fc, match, out);
-    fc.patternDestroy(match);
-  }
-  release(fc);
+  auto work = [&] {
+    if (!load(fc)) return;
+    if (FcPattern* match = bestMatch(fc, key, 0); match != nullptr) {
+      found = readMatch(fc, match, out);
+      fc.patternDestroy(match);
+    }
+    release(fc);
+  };
+  runInOwnArena(work);
   return found;
 }
 
@@ -119,7 +166,21 @@ std::vector<std::optional<FontMatch>> fallbacksWithFontconfig(const FontconfigLi
                                                               const FontMatchKey& key,
                                                               const std::vector<char32_t>& characters) {
   std::vector<std::optional<FontMatch>> found(characters.size());
-  if (characters.empty() || !load(fc)) return found;
+  if (characters.empty()) return found;
+  auto work = [&] {
+    if (!load(fc)) return;
+    findFallbacks(fc, key, characters, &found);
+    release(fc);
+  };
+  runInOwnArena(work);
+  return found;
+}
+
+namespace {
+
+void findFallbacks(const FontconfigLibrary& fc, const FontMatchKey& key,
+                   const std::vector<char32_t>& characters, std::vector<std::optional<FontMatch>>* out) {
+  std::vector<std::optional<FontMatch>>& found = *out;
   std::vector<bool> answered(characters.size(), false);
   for (std::size_t i = 0; i < characters.size(); ++i) {
     if (answered[i]) continue;
@@ -141,8 +202,7 @@ std::vector<std::optional<FontMatch>> fallbacksWithFontconfig(const FontconfigLi
     }
     fc.patternDestroy(match);
   }
-  release(fc);
-  return found;
 }
 
+}  // namespace
 }  // namespace platform

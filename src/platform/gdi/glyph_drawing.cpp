@@ -1,5 +1,7 @@
 #include "platform/gdi/glyph_drawing.h"
 
+#include <algorithm>
+
 namespace platform {
 
 void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX, int baseline,
@@ -9,14 +11,17 @@ void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX,
   int left = penX * surface.scale + glyph.left;
   int top = baseline * surface.scale - glyph.top;
   int rowWidth = surface.deviceWidth();
-  for (int row = 0; row < glyph.height; ++row) {
-    int y = top + row;
-    if (y < device.top || y >= device.bottom) continue;
+  // The glyph's rows and columns inside the clip, found once rather than per pixel.
+  int firstRow = std::max(0, device.top - top);
+  int endRow = std::min(glyph.height, device.bottom - top);
+  int firstColumn = std::max(0, device.left - left);
+  int endColumn = std::min(glyph.width, device.right - left);
+  for (int row = firstRow; row < endRow; ++row) {
     const std::uint8_t* ink = glyph.ink + static_cast<std::size_t>(row) * glyph.width;
-    std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(y) * rowWidth];
-    for (int column = 0; column < glyph.width; ++column) {
-      int x = left + column;
-      if (ink[column] != 0 && x >= device.left && x < device.right) line[x] = pixel;
+    std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(top + row) * rowWidth];
+    for (int column = firstColumn; column < endColumn; ++column) {
+      std::uint32_t& to = line[left + column];
+      to = ink[column] != 0 ? pixel : to;
     }
   }
 }

@@ -220,18 +220,40 @@ int threadSlotsPercentFree() {
   return percentFree(used, limit);
 }
 
-// /proc/sys/fs/file-nr: allocated handles, allocated but unused, the maximum.
-int fileSlotsPercentFree() {
+// /proc/sys/fs/file-nr: allocated handles, allocated but unused, the maximum. Its text is
+// made by summing a counter over every CPU, which costs more than the other readings
+// together; it is read only when the file pool could be the scarcest. The limit it gives
+// is kept for a minute, as the thread limits are.
+int fileSlotsPercentFree(int scarcestOther) {
+  static std::uint64_t maximum = 0;
+  static std::int64_t readAtMs = 0;
+  static bool read = false;
+  std::int64_t now = monotonicMs();
+  const MeminfoFigures memory = meminfoFigures();
+  if (read && now - readAtMs < kLimitsRereadMs && now >= readAtMs && memory.haveTotal) {
+    const int least = leastFileSlotsPercentFree(maximum, memory.totalKB);
+    if (least >= scarcestOther) return least;
+  }
   char buffer[128];
-  if (readSmallFile("/proc/sys/fs/file-nr", buffer, sizeof buffer) < 0) return 100;
+  if (readSmallFile("/proc/sys/fs/file-nr", buffer, sizeof buffer) < 0) {
+    read = false;
+    return 100;
+  }
   const char* cursor = buffer;
   std::uint64_t allocated = 0;
   std::uint64_t unused = 0;
-  std::uint64_t maximum = 0;
+  std::uint64_t limit = 0;
   if (!parseNumber(cursor, allocated) || !parseNumber(cursor, unused) ||
-      !parseNumber(cursor, maximum))
+      !parseNumber(cursor, limit)) {
+    read = false;
     return 100;
-  return percentFree(allocated - std::min(unused, allocated), maximum);
+  }
+  if (!read || now - readAtMs >= kLimitsRereadMs || now < readAtMs) {
+    maximum = limit;
+    readAtMs = now;
+    read = true;
+  }
+  return percentFree(allocated - std::min(unused, allocated), limit);
 }
 
 }  // namespace
@@ -243,8 +265,16 @@ std::uint64_t readMemAvailableBytes() {
   return kilobytes > UINT64_MAX / 1024 ? UINT64_MAX : kilobytes * 1024;
 }
 
+int leastFileSlotsPercentFree(std::uint64_t maximum, std::uint64_t memTotalKB) {
+  constexpr std::uint64_t kCounterSlack = std::uint64_t{1} << 28;
+  const std::uint64_t mostOpen =
+      memTotalKB > (UINT64_MAX - kCounterSlack) / 8 ? UINT64_MAX : memTotalKB * 8 + kCounterSlack;
+  return percentFree(mostOpen, maximum);
+}
+
 int readFreeResourcesPercent() {
-  return std::min({memoryPercentFree(), threadSlotsPercentFree(), fileSlotsPercentFree()});
+  const int others = std::min(memoryPercentFree(), threadSlotsPercentFree());
+  return std::min(others, fileSlotsPercentFree(others));
 }
 
 }  // namespace platform

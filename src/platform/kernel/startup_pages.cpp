@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace platform {
@@ -67,10 +68,39 @@ bool droppable(const Mapping& m) {
 
 // Below this much under the caller's frame the stack is dead: what start-up's deep calls
 // left there is given back too (it reads as zeros when touched again). The margin holds
-// the frames of this very work and of whatever a signal may run.
-constexpr std::uintptr_t kStackMargin = 32 * 1024;
+// the frames of this very work (its room is mapped apart, so they are small) and of
+// whatever a signal may run.
+constexpr std::uintptr_t kStackMargin = 16 * 1024;
 
-// The lines of smaps one by one, each mapping acted on once its last line is in.
+// What is to go back, gathered while smaps is read and given back only once it has all
+// been read: the code that reads it then does not run again after its own pages went,
+// which would map them (and the 64 KB around them) straight back.
+struct Drop {
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+  std::size_t bytes = 0;  // resident bytes it holds, for the figures
+  bool stack = false;
+};
+
+// The drops themselves, and the code that runs after them up to the return: placed with
+// the idle program's code (a hot function is placed there by the idle layout), so that
+// running it touches only pages that idle keeps anyway.
+[[gnu::hot, gnu::noinline]] void applyDrops(const Drop* drops, std::size_t count, bool apply,
+                                            DroppedPages* dropped) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Drop& d = drops[i];
+    if (apply && madvise(reinterpret_cast<void*>(d.start), d.end - d.start, MADV_DONTNEED) != 0)
+      continue;
+    if (d.stack) {
+      dropped->stackBytes = d.end - d.start;
+    } else {
+      ++dropped->mappings;
+      dropped->bytes += d.bytes;
+    }
+  }
+}
+
+// The lines of smaps one by one; each mapping is judged once its last line is in.
 class SmapsScan {
  public:
   SmapsScan(bool apply, std::uintptr_t stackInUse) : apply_(apply), stackInUse_(stackInUse) {}
@@ -99,10 +129,12 @@ class SmapsScan {
     }
   }
 
-  DroppedPages finish() {
-    finishMapping();
-    return dropped_;
-  }
+  // Judges the last mapping; the drops are then all in.
+  void end() { finishMapping(); }
+
+  const Drop* drops() const { return drops_; }
+  std::size_t dropCount() const { return count_; }
+  DroppedPages& dropped() { return dropped_; }
 
  private:
   void finishMapping() {
@@ -111,26 +143,46 @@ class SmapsScan {
     const Mapping& m = current_;
     if (m.stack && stackInUse_ > m.start + kStackMargin && stackInUse_ <= m.end) {
       const std::uintptr_t deadEnd = (stackInUse_ - kStackMargin) & ~static_cast<std::uintptr_t>(4095);
-      if (deadEnd > m.start && (!apply_ || madvise(reinterpret_cast<void*>(m.start),
-                                                   deadEnd - m.start, MADV_DONTNEED) == 0))
-        dropped_.stackBytes = deadEnd - m.start;
+      if (deadEnd > m.start) add({m.start, deadEnd, 0, true});
       return;
     }
-    if (!droppable(m)) return;
-    if (apply_ && madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) != 0)
-      return;
-    ++dropped_.mappings;
-    dropped_.bytes += m.rssKB * 1024;
+    if (droppable(m)) add({m.start, m.end, m.rssKB * 1024, false});
   }
 
+  void add(const Drop& drop) {
+    // More mappings than room (never seen: a process with its libraries has a hundred or
+    // two): those gathered so far go back now.
+    if (count_ == kCapacity) {
+      applyDrops(drops_, count_, apply_, &dropped_);
+      count_ = 0;
+    }
+    drops_[count_++] = drop;
+  }
+
+  static constexpr std::size_t kCapacity = 256;
   bool apply_;
   std::uintptr_t stackInUse_;
   Mapping current_;
   bool have_ = false;
+  Drop drops_[kCapacity];
+  std::size_t count_ = 0;
   DroppedPages dropped_;
 };
 
+constexpr std::size_t kMaxSettleSteps = 8;
+void (*settleSteps[kMaxSettleSteps])() = {};
+
 }  // namespace
+
+void addSettleStep(void (*step)()) {
+  for (auto& slot : settleSteps) {
+    if (slot == step) return;
+    if (slot == nullptr) {
+      slot = step;
+      return;
+    }
+  }
+}
 
 DroppedPages dropStartupPages(const char* text, bool apply, std::uintptr_t stackInUse) {
   SmapsScan scan(apply, stackInUse);
@@ -141,25 +193,46 @@ DroppedPages dropStartupPages(const char* text, bool apply, std::uintptr_t stack
                   .c_str());
     line = next == nullptr ? nullptr : next + 1;
   }
-  return scan.finish();
+  scan.end();
+  applyDrops(scan.drops(), scan.dropCount(), apply, &scan.dropped());
+  return scan.dropped();
 }
 
 DroppedPages dropStartupPages(const char* text, bool apply) {
   return dropStartupPages(text, apply, 0);
 }
 
-// Read in pieces into a buffer on the stack, so that the heap, about to be trimmed, is
-// not touched: smaps of a process with its libraries runs to a hundred kilobytes or more.
-DroppedPages dropStartupPages() {
+// The reading's room: smaps of a process with its libraries runs to a hundred kilobytes
+// or more, read in pieces. Mapped for the work and unmapped after it, so that neither the
+// heap, about to be trimmed, nor the stack, whose dead part goes back, keeps its pages.
+struct Scratch {
+  explicit Scratch(std::uintptr_t stackInUse) : scan(true, stackInUse) {}
+  SmapsScan scan;
+  char buffer[8192];
+};
+
+// Hot like applyDrops: its own return runs after the pages went.
+[[gnu::hot]] DroppedPages dropStartupPages() {
+  for (auto step : settleSteps) {
+    if (step != nullptr) step();
+  }
   // The deepest frame alive while the pages go is this one (and the little below it).
   volatile char here = 0;
   int fd = ::open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  SmapsScan scan(true, reinterpret_cast<std::uintptr_t>(&here));
-  char buffer[8192];
+  void* room = ::mmap(nullptr, sizeof(Scratch), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) {
+    ::close(fd);
+    return {};
+  }
+  auto* scratch = new (room) Scratch(reinterpret_cast<std::uintptr_t>(&here));
+  SmapsScan& scan = scratch->scan;
+  char* buffer = scratch->buffer;
+  const std::size_t size = sizeof scratch->buffer;
   std::size_t held = 0;  // bytes of a line not yet complete, at the buffer's start
   for (;;) {
-    ssize_t got = ::read(fd, buffer + held, sizeof buffer - 1 - held);
+    ssize_t got = ::read(fd, buffer + held, size - 1 - held);
     if (got <= 0) break;
     held += static_cast<std::size_t>(got);
     buffer[held] = '\0';
@@ -170,10 +243,15 @@ DroppedPages dropStartupPages() {
     }
     held = static_cast<std::size_t>(buffer + held - line);
     std::memmove(buffer, line, held);
-    if (held == sizeof buffer - 1) held = 0;  // a line longer than any smaps line: dropped
+    if (held == size - 1) held = 0;  // a line longer than any smaps line: dropped
   }
   ::close(fd);
-  return scan.finish();
+  scan.end();
+  applyDrops(scan.drops(), scan.dropCount(), true, &scan.dropped());
+  DroppedPages dropped = scan.dropped();
+  scratch->~Scratch();
+  ::munmap(room, sizeof(Scratch));
+  return dropped;
 }
 
 }  // namespace platform

@@ -24,8 +24,14 @@ struct DroppedPages {
 };
 
 // Reads /proc/self/smaps and drops what is described above. Safe to call at any time;
-// does nothing when smaps cannot be read.
+// does nothing when smaps cannot be read. The steps added below run first.
 DroppedPages dropStartupPages();
+
+// Work to be done once the program has settled, just before its start-up pages go: what
+// idle will need done now, while the code and data for it are still in memory, rather
+// than later, which would bring them back (a part of the program adds its own). At most
+// a few; a step added twice runs once.
+void addSettleStep(void (*step)());
 
 // The same over smaps text given (for a test): which mappings would be dropped, without
 // dropping them when `apply` is false.

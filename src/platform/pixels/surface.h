@@ -6,7 +6,9 @@
 // so a test can ask what a paint showed without reading glyph pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,9 +70,16 @@ struct Surface {
   }
   // Fills a rectangle given in device pixels, already inside the surface.
   void fillDevice(const RECT& r, std::uint32_t rgb) {
+    if (r.right <= r.left) return;
+    const std::size_t count = static_cast<std::size_t>(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
-      std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * deviceWidth()];
-      for (int x = r.left; x < r.right; ++x) row[x] = rgb;
+      std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * deviceWidth() + r.left];
+      // Black, the usual background, is all zero bytes: one memset a row.
+      if (rgb == 0) {
+        std::memset(row, 0, count * sizeof *row);
+      } else {
+        std::fill_n(row, count, rgb);
+      }
     }
   }
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

@@ -5,6 +5,7 @@
 
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -47,6 +48,90 @@ TEST(LinuxReadings, FreeResourcesIsAPercentNoHigherThanFreeMemory) {
   // The scarcest pool is at most as free as memory is.
   int memoryPercent = static_cast<int>(readMemAvailableBytes() / 1024 * 100 / total);
   EXPECT_LE(percent, memoryPercent + 1);
+}
+
+// The first number of a /proc/sys file, or the three of file-nr; false when unreadable.
+bool readNumbers(const char* path, std::uint64_t* numbers, int count) {
+  std::ifstream file(path);
+  for (int i = 0; i < count; ++i)
+    if (!(file >> numbers[i])) return false;
+  return true;
+}
+
+std::uint64_t meminfoValue(const std::string& wanted) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t value = 0;
+  std::string unit;
+  while (meminfo >> key >> value >> unit)
+    if (key == wanted) return value;
+  return 0;
+}
+
+int percentOf(std::uint64_t freeCount, std::uint64_t limit) {
+  return static_cast<int>(static_cast<long double>(freeCount) * 100.0L / static_cast<long double>(limit));
+}
+
+std::uint64_t loadavgThreads();
+
+// The figure worked out from the texts themselves: every pool read, every time.
+int scarcestPoolFromTexts() {
+  const std::uint64_t total = meminfoValue("MemTotal:");
+  const std::uint64_t available = meminfoValue("MemAvailable:");
+  std::uint64_t threadsMax = 0, pidMax = 0, files[3] = {};
+  if (total == 0 || !readNumbers("/proc/sys/kernel/threads-max", &threadsMax, 1) ||
+      !readNumbers("/proc/sys/kernel/pid_max", &pidMax, 1) ||
+      !readNumbers("/proc/sys/fs/file-nr", files, 3))
+    return -1;
+  const std::uint64_t threadLimit = std::min(threadsMax, pidMax);
+  const std::uint64_t threads = loadavgThreads();
+  const std::uint64_t openFiles = files[0] - std::min(files[1], files[0]);
+  const int memory = percentOf(std::min(available, total), total);
+  const int threadSlots = threads >= threadLimit ? 0 : percentOf(threadLimit - threads, threadLimit);
+  const int fileSlots =
+      files[2] == 0 ? 100 : openFiles >= files[2] ? 0 : percentOf(files[2] - openFiles, files[2]);
+  return std::min({memory, threadSlots, fileSlots});
+}
+
+// The readings skip the file pool's text while it cannot be the scarcest; the figure is
+// the one every text read gives, second after second.
+TEST(LinuxReadings, FreeResourcesIsTheScarcestPoolAsTheTextsGiveIt) {
+  int matched = 0;
+  for (int attempt = 0; attempt < 400 && matched < 5; ++attempt) {
+    const int before = scarcestPoolFromTexts();
+    const int reading = readFreeResourcesPercent();
+    const int after = scarcestPoolFromTexts();
+    ASSERT_GE(before, 0) << "a /proc text the readings use cannot be read";
+    if (before != after) continue;  // the machine moved between the reads
+    EXPECT_EQ(reading, before) << "round " << attempt;
+    ++matched;
+  }
+  EXPECT_EQ(matched, 5) << "the pools never held still over two reads";
+}
+
+TEST(LinuxReadings, FileSlotsNeverFallBelowTheirFloor) {
+  constexpr std::uint64_t kDefaultLimit = 9223372036854775807ULL;  // 64-bit kernels
+  struct Case {
+    const char* what;
+    std::uint64_t maximum;
+    std::uint64_t memTotalKB;
+    int least;
+  };
+  const Case cases[] = {
+      {"the default limit, 24 GB", kDefaultLimit, 24678064, 99},
+      {"the default limit, 4 TB", kDefaultLimit, 4ULL << 30, 99},
+      {"the default limit, memory beyond any machine", kDefaultLimit, UINT64_MAX, 0},
+      {"a limit an administrator set", 1048576, 16ULL << 20, 0},
+      {"no limit", 0, 16ULL << 20, 100},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leastFileSlotsPercentFree(c.maximum, c.memTotalKB), c.least) << c.what;
+  // And on this machine, the pool as file-nr shows it.
+  std::uint64_t files[3] = {};
+  ASSERT_TRUE(readNumbers("/proc/sys/fs/file-nr", files, 3));
+  ASSERT_GT(files[2], 0u);
+  const std::uint64_t openFiles = files[0] - std::min(files[1], files[0]);
+  EXPECT_GE(percentOf(files[2] - std::min(openFiles, files[2]), files[2]),
+            leastFileSlotsPercentFree(files[2], meminfoValue("MemTotal:")));
 }
 
 // The thread count of /proc/loadavg ("running/total") as text.

@@ -63,6 +63,21 @@ TEST(StartupPages, OnlyMappingsHoldingNothingOfOurOwnGoBack) {
   EXPECT_EQ(together.bytes, (364u + 33u) * 1024u);
 }
 
+// Mappings beyond the room gathered at once go back in turns: none is missed.
+TEST(StartupPages, ManyMappingsAllGoBack) {
+  std::string text;
+  const int count = 700;
+  for (int i = 0; i < count; ++i) {
+    char header[96];
+    std::snprintf(header, sizeof header, "7f%010x-7f%010x r-xp 00000000 08:01 5   /usr/lib/l%d.so",
+                  i * 0x10000, i * 0x10000 + 0x4000, i);
+    text += mapping(header, 4, 0, 0);
+  }
+  DroppedPages dropped = dropStartupPages(text.c_str(), false);
+  EXPECT_EQ(dropped.mappings, static_cast<std::size_t>(count));
+  EXPECT_EQ(dropped.bytes, count * 4u * 1024u);
+}
+
 // The stack goes back only below a margin under the frame in use, whole pages only.
 TEST(StartupPages, TheStackGoesBackWellBelowTheFrameInUse) {
   const std::string stack =
@@ -73,8 +88,8 @@ TEST(StartupPages, TheStackGoesBackWellBelowTheFrameInUse) {
     std::size_t stackBytes;
   };
   const Case cases[] = {
-      {"deep in start-up's frames", 0x7ffd0001f123, 0x17000},  // (inUse - 32 KB) rounded down
-      {"within the margin of the stack's end", 0x7ffd00007000, 0},
+      {"deep in start-up's frames", 0x7ffd0001f123, 0x1b000},  // (inUse - 16 KB) rounded down
+      {"within the margin of the stack's end", 0x7ffd00003000, 0},
       {"outside the stack (another thread's)", 0x7f0000001000, 0},
       {"not asked", 0, 0},
   };
@@ -133,6 +148,18 @@ TEST(StartupPages, GivingBackLosesNothing) {
   EXPECT_EQ(std::string(written, size), std::string(size, 'Z')) << "what we wrote is lost";
   munmap(const_cast<char*>(readOnly), size);
   munmap(written, size);
+}
+
+int settleStepRuns = 0;
+void countSettleStep() { ++settleStepRuns; }
+
+// What is to be done before the pages go runs then, once however often it was added.
+TEST(StartupPages, SettleStepsRunFirstAndOnce) {
+  addSettleStep(&countSettleStep);
+  addSettleStep(&countSettleStep);
+  EXPECT_EQ(settleStepRuns, 0) << "nothing runs before the pages go";
+  dropStartupPages();
+  EXPECT_EQ(settleStepRuns, 1);
 }
 
 }  // namespace

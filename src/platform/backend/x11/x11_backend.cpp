@@ -78,6 +78,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
 }
 
 X11Backend::~X11Backend() {
+  if (titlesToRestore_) restoreTitlesNow();  // ended before it was done
   giveBackEveryTitle();
   while (!ownWindows_.empty()) destroyWindow(ownWindows_.begin()->first);
   // Ended without a window shown (a later start that ends at once): the launch is over.

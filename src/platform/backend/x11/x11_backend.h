@@ -113,6 +113,7 @@ struct OwnWindow {
   std::uint64_t shownOrder = 0;
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
+  bool frameAsked = false;    // the manager was asked for the icon's frame when it was made
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
   bool inFrame = false;  // reparented by the manager, as the event stream last told
   // The icon was shown before any manager ran, and one has framed it since: the place the
@@ -150,8 +151,10 @@ class X11Backend final : public Backend {
   void onWindowGone(WindowGoneSink sink) { windowGone_ = std::move(sink); }
   // At a first start on this display: every window that still shows exactly the title an
   // earlier instance wrote on it gets the title it had before back; a window that has
-  // changed its title since keeps it. Either way our record on it goes.
-  void restoreTitlesLeftDecorated();
+  // changed its title since keeps it. Either way our record on it goes. Done once the
+  // first windows' maps are on their way (a round trip a window, which need not hold
+  // up the icon), and always before any title of ours is written or an event taken in.
+  void restoreTitlesLeftDecorated() { titlesToRestore_ = true; }
   // Every window that still carries a title we wrote gets its own back, and our record
   // on it goes (at the end of the process).
   void giveBackEveryTitle();
@@ -306,6 +309,9 @@ class X11Backend final : public Backend {
   void mapDeferredWindows();
   void prepareIconMap(Window id, OwnWindow& own);
   bool frameExtents(Window id, long extents[4], bool ask);
+  // Asks the manager for the frame it will give the window, when it takes such requests.
+  bool askFrameExtents(Window id);
+  bool readFrameExtents(Window id, long extents[4]);
   bool outerFrame(Window id, XRectangle* outer);
   void fitIconFrameInWorkArea(Window id, OwnWindow& own);
   // _NET_WORKAREA changed: an icon still at its default place moves to the new one.
@@ -345,7 +351,7 @@ class X11Backend final : public Backend {
   void onFocusChange(XEvent& event);
 
   // x11_titles.cpp, x11_title_record.cpp
-  std::string currentTitle(const ForeignWindow& window) const;
+  const std::string& currentTitle(const ForeignWindow& window) const;
   std::string decodeTitle(const std::optional<RawProperty>& property) const;
   RawProperty wmNameFor(const std::string& text);
   void writeTitle(Window window, ForeignWindow& record, const std::string& text);
@@ -471,6 +477,9 @@ class X11Backend final : public Backend {
   // When the backend opened (monotonic), and whether start-up's freed memory was handed back.
   std::int64_t openedAtMs_ = 0;
   bool startupTrimmed_ = false;
+  // The titles an earlier instance left are still to be given back.
+  bool titlesToRestore_ = false;
+  void restoreTitlesNow();
   // NextRequest at the last flush: requests numbered from it on may still be buffered.
   unsigned long flushedSerial_ = 0;
   // Says when the time zone must be looked up again.

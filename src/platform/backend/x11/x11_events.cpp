@@ -46,7 +46,7 @@ void X11Backend::dispatchPendingEvents() {
     unsigned long sent = NextRequest(display_);
     // One read of what has arrived; the handlers' own round trips may queue more.
     XEventsQueued(display_, QueuedAfterReading);
-    while (XEventsQueued(display_, QueuedAlready) > 0) {
+    while (QLength(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       // The input method may take key events of its own (compose sequences).
@@ -66,10 +66,17 @@ void X11Backend::flush() {
   if (next == flushedSerial_) return;
   XFlush(display_);
   flushedSerial_ = next;
+  // XFlush reads what has come in once it has written (into the queue, which
+  // eventsWaiting looks at first), as eventsWaiting's own read would: reading again
+  // before anything else is sent finds nothing new that the loop's wait would not.
+  drainedSerial_ = next;
 }
 
+// Xlib's queue length is read directly (QLength): asking through XEventsQueued would take
+// and give back the display's lock, which only a program with threads needs. Only this
+// thread ever touches the display.
 bool X11Backend::eventsWaiting() {
-  if (XEventsQueued(display_, QueuedAlready) > 0) return true;
+  if (QLength(display_) > 0) return true;
   // Nothing sent since everything was read: whatever is new is still on the socket,
   // where poll sees it, and asking costs nothing. Otherwise a reply may have brought
   // events in with it.

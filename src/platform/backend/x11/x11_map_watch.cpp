@@ -71,7 +71,8 @@ void X11Backend::mapDeferredWindows() {
 void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
   if (own.defaultPlace) {
     long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    bool known = frameExtents(id, extents, true);
+    // Asked when the icon was made, the manager has mostly answered by now.
+    bool known = (own.frameAsked && readFrameExtents(id, extents)) || frameExtents(id, extents, true);
     XRectangle area = workArea();
     // The default place keeps its distances to the left and bottom edges of the screen,
     // now from the work area's and outside the frame.
@@ -101,30 +102,43 @@ void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
   own.placeToCheck = true;
 }
 
-// The manager's frame around the window: true with the four widths when known (none
-// without a manager), false when the manager does not say before the map.
-bool X11Backend::frameExtents(Window id, long extents[4], bool ask) {
-  if (!wmPresent()) return true;
+bool X11Backend::askFrameExtents(Window id) {
+  if (!wmPresent()) return false;
   auto supported = readLongProperty(display_, root_, citizen_.netSupported, XA_ATOM);
   if (!supported || std::find(supported->begin(), supported->end(),
                               citizen_.netRequestFrameExtents) == supported->end())
     return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = citizen_.netRequestFrameExtents;
+  event.xclient.format = 32;
+  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  flush();
+  return true;
+}
+
+bool X11Backend::readFrameExtents(Window id, long extents[4]) {
+  auto values = readLongProperty(display_, id, citizen_.netFrameExtents, XA_CARDINAL);
+  if (!values || values->size() < 4) return false;
+  for (int i = 0; i < 4; ++i) extents[i] = std::clamp(static_cast<long>((*values)[i]), 0L, 512L);
+  return true;
+}
+
+// The manager's frame around the window: true with the four widths when known (none
+// without a manager), false when the manager does not say before the map.
+bool X11Backend::frameExtents(Window id, long extents[4], bool ask) {
+  if (!wmPresent()) return true;
   if (ask) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = citizen_.netRequestFrameExtents;
-    event.xclient.format = 32;
-    XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask,
-               &event);
-    flush();
+    if (!askFrameExtents(id)) return false;
+  } else {
+    auto supported = readLongProperty(display_, root_, citizen_.netSupported, XA_ATOM);
+    if (!supported || std::find(supported->begin(), supported->end(),
+                                citizen_.netRequestFrameExtents) == supported->end())
+      return false;
   }
   for (int tries = 0; tries < kFrameAnswerTries; ++tries) {
-    auto values = readLongProperty(display_, id, citizen_.netFrameExtents, XA_CARDINAL);
-    if (values && values->size() >= 4) {
-      for (int i = 0; i < 4; ++i) extents[i] = std::clamp(static_cast<long>((*values)[i]), 0L, 512L);
-      return true;
-    }
+    if (readFrameExtents(id, extents)) return true;
     usleep(2000);
   }
   return false;

@@ -112,6 +112,10 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
                     reinterpret_cast<const unsigned char*>(kMotifNoDecorations), 5);
   }
 
+  // The frame the icon will have decides where it goes; the manager's answer then comes
+  // while the rest of start-up goes on, rather than being waited for at the map.
+  if (icon) record.frameAsked = askFrameExtents(window);
+
   auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
   slot->second.image = createImage(display_, visual_, slot->second);
   flush();
@@ -270,16 +274,37 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
   }
   // The server keeps what it was sent until an exposure asks again, so only the band of
   // rows that changed is sent (a keystroke in a dialog changes a few rows of one field).
-  int firstChanged = -1;
-  int lastChanged = -1;
-  for (int row = 0; row < window->height; ++row) {
-    std::uint32_t* to = &window->pixels[static_cast<std::size_t>(row) * window->width];
-    const std::uint32_t* from = &surface.pixels[static_cast<std::size_t>(row) * width];
-    std::size_t bytes = static_cast<std::size_t>(window->width) * sizeof(std::uint32_t);
-    if (std::memcmp(to, from, bytes) == 0) continue;
-    std::memcpy(to, from, bytes);
-    if (firstChanged < 0) firstChanged = row;
-    lastChanged = row;
+  // The band is found from its two ends; the rows between them go out anyway.
+  const std::size_t rowBytes = static_cast<std::size_t>(window->width) * sizeof(std::uint32_t);
+  auto rowChanged = [&](int row) {
+    return std::memcmp(&window->pixels[static_cast<std::size_t>(row) * window->width],
+                       &surface.pixels[static_cast<std::size_t>(row) * width], rowBytes) != 0;
+  };
+  int firstChanged = 0;
+  while (firstChanged < window->height && !rowChanged(firstChanged)) ++firstChanged;
+  if (firstChanged == window->height) firstChanged = -1;
+  int lastChanged = window->height - 1;
+  if (firstChanged >= 0) {
+    // From the bottom a block of rows at a time (one comparison of the block), then row
+    // by row inside the block that differs.
+    constexpr int kBlockRows = 8;
+    while (window->width == width && lastChanged - kBlockRows >= firstChanged) {
+      const std::size_t from = static_cast<std::size_t>(lastChanged - kBlockRows + 1);
+      if (std::memcmp(&window->pixels[from * width], &surface.pixels[from * width],
+                      rowBytes * kBlockRows) != 0)
+        break;
+      lastChanged -= kBlockRows;
+    }
+    while (lastChanged > firstChanged && !rowChanged(lastChanged)) --lastChanged;
+    if (window->width == width) {  // the band is one block in both
+      std::memcpy(&window->pixels[static_cast<std::size_t>(firstChanged) * width],
+                  &surface.pixels[static_cast<std::size_t>(firstChanged) * width],
+                  rowBytes * static_cast<std::size_t>(lastChanged - firstChanged + 1));
+    } else {
+      for (int row = firstChanged; row <= lastChanged; ++row)
+        std::memcpy(&window->pixels[static_cast<std::size_t>(row) * window->width],
+                    &surface.pixels[static_cast<std::size_t>(row) * width], rowBytes);
+    }
   }
   if (window->unpainted) {
     repaint(id, *window);

@@ -45,6 +45,7 @@ void X11Backend::putTitleProperty(Window window, ForeignWindow& entry, Atom prop
 }
 
 void X11Backend::writeTitle(Window window, ForeignWindow& entry, const std::string& text) {
+  if (titlesToRestore_) restoreTitlesNow();  // what the earlier instance left goes first
   std::string current = currentTitle(entry);
   bool ownChanged = entry.decorated && current != entry.written;
   // The title handed back may be the one the window had before it set a new one that the
@@ -120,7 +121,8 @@ void X11Backend::giveBackEveryTitle() {
   XSync(display_, False);
 }
 
-void X11Backend::restoreTitlesLeftDecorated() {
+void X11Backend::restoreTitlesNow() {
+  titlesToRestore_ = false;
   // Managed windows are in the manager's list; withdrawn ones, and all of them without
   // a manager, are children of the root; under a manager without the list (twm) a
   // client is the window with WM_STATE in its frame, a child of the root.

@@ -108,7 +108,7 @@ std::string X11Backend::decodeTitle(const std::optional<RawProperty>& property) 
   return sanitizeTitle(bytes);
 }
 
-std::string X11Backend::currentTitle(const ForeignWindow& window) const {
+const std::string& X11Backend::currentTitle(const ForeignWindow& window) const {
   bool net = window.title.netWmName && window.title.netWmName->type == atoms_.utf8String;
   if (window.decorated) {
     // Follow whichever of the two the window itself changed since our write: a client

@@ -76,6 +76,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   // Sending may read: xcb takes in what arrives while it writes, where poll no longer
   // sees it. So everything goes out first, and then what came in is looked at.
   flush();
+  if (titlesToRestore_) restoreTitlesNow();  // the first maps are out: see the header
   if (eventsWaiting()) {
     dispatchPendingEvents();
     forgetBadWindows();
@@ -128,7 +129,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   if (fds[4].revents & POLLIN) zoneWatch_.takeEvents();
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     dispatchPendingEvents();
-  } else if (XEventsQueued(display_, QueuedAlready) == 0) {
+  } else if (QLength(display_) == 0) {
     drainedAtMs_ = monotonicCoarseMs();  // the socket had nothing: all is taken in
   }
   forgetBadWindows();
