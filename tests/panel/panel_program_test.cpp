@@ -484,6 +484,14 @@ class XfcePanelProgram : public PanelProgram {
     // this directory (the bus would start it with the bus's own environment).
     xfconfd_ = spawnXfce(run("ls /usr/lib/*/xfce4/xfconf/xfconfd 2>/dev/null | head -n1"), "xfconfd");
     ASSERT_GT(xfconfd_, 0) << "xfconfd is not installed; run tools/setup-deps.sh (package xfconf)";
+    // Ours must own its name before the panel asks for it: a panel that asks first has the
+    // bus start another one, which reads no layout of ours, and the panel then waits on its
+    // first-start question instead of showing its tray.
+    ASSERT_TRUE(waitFor([] {
+      return run("busctl --user list --no-legend --no-pager 2>/dev/null | "
+                 "awk '$1 == \"org.xfce.Xfconf\" && $2 != \"-\"'") != "";
+    }, 10'000)) << "xfconfd did not take org.xfce.Xfconf on the test's bus; its log:\n"
+                << readFile(dir_ + "/xfconfd.log");
     startPanel();
   }
   void TearDown() override {
