@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
-  libsndfile1-dev libasound2-dev alsa-utils libsystemd-dev dbus trayer xfce4-panel xfconf
+  libsndfile1-dev libasound2-dev alsa-utils libsystemd-dev dbus systemd trayer xfce4-panel xfconf
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip faketime
   desktop-file-utils man-db dpkg-dev file lintian appstream
   # the window managers the desktop tests run against (tests/x11/wm-table.sh and
