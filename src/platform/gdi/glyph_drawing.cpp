@@ -16,6 +16,8 @@ void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX,
   int endRow = std::min(glyph.height, device.bottom - top);
   int firstColumn = std::max(0, device.left - left);
   int endColumn = std::min(glyph.width, device.right - left);
+  if (firstRow >= endRow || firstColumn >= endColumn) return;
+  surface.markDrawn(RECT{left + firstColumn, top + firstRow, left + endColumn, top + endRow});
   for (int row = firstRow; row < endRow; ++row) {
     const std::uint8_t* ink = glyph.ink + static_cast<std::size_t>(row) * glyph.width;
     std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(top + row) * rowWidth];

@@ -35,7 +35,9 @@ struct OpaqueText {
   COLORREF textColor = 0;
   COLORREF backColor = 0;
   TextDrawing drawing;
-  std::vector<std::uint32_t> drawnPixels;  // area's rows of device pixels as that draw left them
+  // Whether the box's area still holds what its latest repeatable draw left there: every
+  // write into the surface that reaches the area clears it (Surface::markDrawn).
+  bool intact = false;
 };
 
 struct Surface {
@@ -55,6 +57,20 @@ struct Surface {
     pixels.assign(count, fill);
     opaqueTexts.clear();
   }
+  // Every write into `pixels` reports the device rectangle it may have changed, so that
+  // an opaque text whose box it reaches is drawn again (gdi/repeated_text.h). Writers
+  // that go to `pixels` directly call it themselves.
+  void markDrawn(const RECT& device) {
+    for (OpaqueText& entry : opaqueTexts) {
+      const RECT& area = entry.drawing.area;
+      if (entry.intact && device.left < area.right && area.left < device.right &&
+          device.top < area.bottom && area.top < device.bottom)
+        entry.intact = false;
+    }
+  }
+  void markAllDrawn() {
+    for (OpaqueText& entry : opaqueTexts) entry.intact = false;
+  }
   int deviceWidth() const { return width * scale; }
   int deviceHeight() const { return height * scale; }
   // The device pixel at (x, y) and the same to write; at scale 1 device and logical
@@ -66,11 +82,14 @@ struct Surface {
     return containsDevice(x, y) ? pixels[static_cast<std::size_t>(y) * deviceWidth() + x] : 0;
   }
   void setPixel(int x, int y, std::uint32_t rgb) {
-    if (containsDevice(x, y)) pixels[static_cast<std::size_t>(y) * deviceWidth() + x] = rgb;
+    if (!containsDevice(x, y)) return;
+    pixels[static_cast<std::size_t>(y) * deviceWidth() + x] = rgb;
+    markDrawn(RECT{x, y, x + 1, y + 1});
   }
   // Fills a rectangle given in device pixels, already inside the surface.
   void fillDevice(const RECT& r, std::uint32_t rgb) {
-    if (r.right <= r.left) return;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    markDrawn(r);
     const std::size_t count = static_cast<std::size_t>(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
       std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * deviceWidth() + r.left];
