@@ -29,6 +29,9 @@ struct Glyph {
   int width = 0;
   int height = 0;
   const std::uint8_t* ink = nullptr;  // width*height bytes, 1 where the glyph sets the pixel
+  // The same ink a row to a word (bit c for column c), for a glyph at most 32 wide; null
+  // otherwise. Drawing then touches only the pixels the glyph sets.
+  const std::uint32_t* rows = nullptr;
 };
 
 class RealizedFont {
