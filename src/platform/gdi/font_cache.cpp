@@ -182,8 +182,12 @@ int RealizedFont::pixelsPerEm() const { return impl_->ppem; }
 const std::string& RealizedFont::family() const { return impl_->family; }
 const std::string& RealizedFont::file() const { return impl_->file; }
 
-const Glyph& RealizedFont::glyph(char32_t codePoint) const {
-  if (codePoint < 256) return impl_->latin1(codePoint).glyph;
+const Glyph& RealizedFont::glyphSlow(char32_t codePoint) const {
+  if (codePoint < 256) {
+    const Glyph& rendered = impl_->latin1(codePoint).glyph;
+    latin1Glyphs_[codePoint] = &rendered;
+    return rendered;
+  }
   auto found = impl_->others.find(codePoint);
   if (found == impl_->others.end()) {
     found = impl_->others.emplace(codePoint, StoredGlyph{}).first;
