@@ -77,6 +77,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   // sees it. So everything goes out first, and then what came in is looked at.
   flush();
   if (titlesToRestore_) restoreTitlesNow();  // the first maps are out: see the header
+  if (!propertyWatchTried_) openPropertyWatch();  // likewise
   if (eventsWaiting()) {
     dispatchPendingEvents();
     forgetBadWindows();
