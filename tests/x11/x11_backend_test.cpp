@@ -945,15 +945,31 @@ TEST_F(X11BackendTest, OtherWindowsPropertyChangesAreTakenInWhenAskedAboutNotWhe
   };
   const std::string id = hex(xterm_);
   backend_->setTitle(xterm_, "10:00 - notes.txt");
-  run("xprop -id " + id + " -f _NET_WM_VISIBLE_NAME 8u -set _NET_WM_VISIBLE_NAME '10:00 - notes.txt'");
+  pump(300);  // the activation's own events are all in
+  backend_->setTitle(xterm_, "10:01 - notes.txt");
+  run("xprop -id " + id + " -f _NET_WM_VISIBLE_NAME 8u -set _NET_WM_VISIBLE_NAME '10:01 - notes.txt'");
   EXPECT_EQ(wakeupsUntil(backend_->nowMs() + 400), 1) << "woken before its deadline";
-  EXPECT_EQ(backend_->title(xterm_), "10:00 - notes.txt");
+  EXPECT_EQ(backend_->title(xterm_), "10:01 - notes.txt");
 
   // The window's own retitle between two looks is the title at the next, unwoken.
   run("xdotool set_window --name 'vi notes.txt' " + std::to_string(xterm_));
   usleep(50'000);  // longer than the cache trusts what it took in last
   EXPECT_EQ(backend_->title(xterm_), "vi notes.txt");
   EXPECT_EQ(wakeupsUntil(backend_->nowMs() + 400), 1) << "woken before its deadline";
+
+  // A retitle right after a look, and then something else that wakes the loop at once
+  // (an end signal, a click): the next look sees it, however soon after the last.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(backend_->title(xterm_), "vi notes.txt");
+  XStoreName(other, static_cast<Window>(xterm_), "vim notes.txt");
+  XChangeProperty(other, DefaultRootWindow(other), XInternAtom(other, "_HORLOGIX_TEST_INPUT", False),
+                  XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>("x"), 1);
+  XSync(other, False);
+  backend_->waitForInput(backend_->nowMs() + 1000);
+  EXPECT_EQ(backend_->title(xterm_), "vim notes.txt");
+  XDeleteProperty(other, DefaultRootWindow(other), XInternAtom(other, "_HORLOGIX_TEST_INPUT", False));
+  XCloseDisplay(other);
 
   run("xprop -id " + id + " -remove _NET_WM_VISIBLE_NAME");
   run("xdotool set_window --name notes.txt " + std::to_string(xterm_));

@@ -19,7 +19,8 @@
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
-// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
+// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp (with x11_property_watch.cpp,
+// other programs' windows' property changes on a second connection), x11_desktop.cpp,
 // x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
 // x11_clipboard.cpp (CLIPBOARD and PRIMARY), x11_tray.cpp (the icon in a panel's tray,
 // with platform/panel/).
@@ -414,9 +415,11 @@ class X11Backend final : public Backend {
   std::unordered_map<Window, ForeignWindow> foreign_;
   // Those windows' property changes, on a second connection opened at the first wait
   // (once the first windows' maps are out); until then, or should it fail, they come on
-  // the main connection. When its events were last taken in (monotonic).
+  // the main connection. Its events are taken in at the first look after each wait, and
+  // again once what was taken in last is older than the freshness period (monotonic).
   PropertyWatch propertyWatch_;
   bool propertyWatchTried_ = false;
+  bool watchFresh_ = false;
   std::int64_t watchTakenAtMs_ = -1'000'000;
   std::vector<Window> goneWindows_;
   std::unordered_set<Window> goneIds_;  // gone since the active window last changed

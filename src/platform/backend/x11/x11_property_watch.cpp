@@ -1,6 +1,5 @@
 #include "platform/backend/x11/x11_property_watch.h"
 
-#include <fcntl.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -17,9 +16,7 @@ bool PropertyWatch::open(const char* display, std::string* error) {
     close();
     return false;
   }
-  // Programs we start do not inherit it.
-  int fd = xcb_get_file_descriptor(connection);
-  fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  // Its socket is opened close-on-exec by libxcb: programs we start do not inherit it.
   connection_ = connection;
   return true;
 }

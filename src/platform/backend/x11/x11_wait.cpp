@@ -63,6 +63,7 @@ void X11Backend::disarmTimer() {
 }
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
+  watchFresh_ = false;  // what the watch's connection holds is taken in after every wait
   reportGoneWindows();
   mapDeferredWindows();
   lookAtPendingMaps();

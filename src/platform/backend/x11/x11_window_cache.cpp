@@ -30,7 +30,10 @@ void X11Backend::catchUpEvents() {
   if (monotonicCoarseMs() - drainedAtMs_ > kFreshEventsMs || eventsWaiting())
     dispatchPendingEvents();
   forgetBadWindows();
-  if (propertyWatch_.isOpen() && monotonicCoarseMs() - watchTakenAtMs_ > kFreshEventsMs)
+  // The watch's connection is not polled: a change that came while the loop slept (the
+  // window retitled just before an end signal woke it) is still on its socket.
+  if (propertyWatch_.isOpen() &&
+      (!watchFresh_ || monotonicCoarseMs() - watchTakenAtMs_ > kFreshEventsMs))
     takeWatchedChanges();
 }
 
@@ -70,6 +73,7 @@ void X11Backend::openPropertyWatch() {
 
 void X11Backend::takeWatchedChanges() {
   watchTakenAtMs_ = monotonicCoarseMs();
+  watchFresh_ = true;
   if (!propertyWatch_.take([this](unsigned long window, unsigned long atom) {
         foreignPropertyChanged(static_cast<Window>(window), static_cast<Atom>(atom));
       }))
