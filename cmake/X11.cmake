@@ -1,10 +1,13 @@
 # The real desktop: the X11 backend and the program's executable on it.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# A second connection, for other programs' windows' property changes (libxcb is what
+# Xlib itself runs on).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 file(GLOB X11_BACKEND_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/../src/platform/backend/x11/*.cpp)
 add_library(horlogix_x11 STATIC ${X11_BACKEND_SOURCES})
-target_link_libraries(horlogix_x11 PUBLIC horlogix_platform PkgConfig::X11)
+target_link_libraries(horlogix_x11 PUBLIC horlogix_platform PkgConfig::X11 PkgConfig::XCB)
 
 # The desktop program's own pieces around WinMain: options, start-up notes.
 file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../src/desktop/*.cpp)

@@ -957,21 +957,69 @@ TEST_F(X11BackendTest, EveryDeadlineEndsTheWaitWhateverCameBefore) {
   std::int64_t second = (backend_->nowMs() / 1000 + 1) * 1000;
   EXPECT_LT(lateness(second), 200);
   // Another client's change wakes the wait before the next second; the second still comes.
-  run("(sleep 0.3; xdotool set_window --name 'woken' " + std::to_string(xterm_) + ") &");
+  run("(sleep 0.3; xprop -root -f _HORLOGIX_TEST_INPUT 8s -set _HORLOGIX_TEST_INPUT woken) &");
   EXPECT_LT(lateness(second + 1000), 200);
   EXPECT_LT(lateness(second + 1250), 200);  // off the grid
   EXPECT_LT(lateness(second + 2000), 200);  // and back on it
   // A wait without a deadline, ended by input, then the grid again.
-  run("(sleep 0.2; xdotool set_window --name 'woken again' " + std::to_string(xterm_) + ") &");
+  run("(sleep 0.2; xprop -root -f _HORLOGIX_TEST_INPUT 8s -set _HORLOGIX_TEST_INPUT again) &");
+  auto came = [] { return run("xprop -root _HORLOGIX_TEST_INPUT").find("again") != std::string::npos; };
   std::int64_t before = backend_->nowMs();
-  while (backend_->title(xterm_) != "woken again" && backend_->nowMs() - before < 3000) {
-    backend_->waitForInput(kNoDeadline);
-  }
-  EXPECT_EQ(backend_->title(xterm_), "woken again");
+  while (!came() && backend_->nowMs() - before < 3000) backend_->waitForInput(kNoDeadline);
+  EXPECT_TRUE(came());
   second = (backend_->nowMs() / 1000 + 1) * 1000;
   EXPECT_LT(lateness(second), 200);
   EXPECT_LT(lateness(second + 1000), 200);
+  run("xprop -root -remove _HORLOGIX_TEST_INPUT");
+}
+
+// Another program's window's property changes never end a wait, ours or its own: the
+// manager answers each title we write with one of its own (openbox's visible name), which
+// would wake the loop right after every write. They are taken in when the window is next
+// asked about, as the tick does.
+TEST_F(X11BackendTest, OtherWindowsPropertyChangesAreTakenInWhenAskedAboutNotWhenTheyCome) {
+  activateXterm();
+  auto wakeupsUntil = [](std::int64_t deadline) {
+    int wakeups = 0;
+    while (backend_->nowMs() < deadline) {
+      backend_->waitForInput(deadline);
+      ++wakeups;
+    }
+    return wakeups;
+  };
+  const std::string id = hex(xterm_);
+  backend_->setTitle(xterm_, "10:00 - notes.txt");
+  pump(300);  // the activation's own events are all in
+  backend_->setTitle(xterm_, "10:01 - notes.txt");
+  run("xprop -id " + id + " -f _NET_WM_VISIBLE_NAME 8u -set _NET_WM_VISIBLE_NAME '10:01 - notes.txt'");
+  EXPECT_EQ(wakeupsUntil(backend_->nowMs() + 400), 1) << "woken before its deadline";
+  EXPECT_EQ(backend_->title(xterm_), "10:01 - notes.txt");
+
+  // The window's own retitle between two looks is the title at the next, unwoken.
+  run("xdotool set_window --name 'vi notes.txt' " + std::to_string(xterm_));
+  usleep(50'000);  // longer than the cache trusts what it took in last
+  EXPECT_EQ(backend_->title(xterm_), "vi notes.txt");
+  EXPECT_EQ(wakeupsUntil(backend_->nowMs() + 400), 1) << "woken before its deadline";
+
+  // A retitle right after a look, and then something else that wakes the loop at once
+  // (an end signal, a click): the next look sees it, however soon after the last.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(backend_->title(xterm_), "vi notes.txt");
+  XStoreName(other, static_cast<Window>(xterm_), "vim notes.txt");
+  XChangeProperty(other, DefaultRootWindow(other), XInternAtom(other, "_HORLOGIX_TEST_INPUT", False),
+                  XA_STRING, 8, PropModeReplace, reinterpret_cast<const unsigned char*>("x"), 1);
+  XSync(other, False);
+  backend_->waitForInput(backend_->nowMs() + 1000);
+  EXPECT_EQ(backend_->title(xterm_), "vim notes.txt");
+  XDeleteProperty(other, DefaultRootWindow(other), XInternAtom(other, "_HORLOGIX_TEST_INPUT", False));
+  XCloseDisplay(other);
+
+  run("xprop -id " + id + " -remove _NET_WM_VISIBLE_NAME");
+  run("xdotool set_window --name notes.txt " + std::to_string(xterm_));
+  EXPECT_TRUE(waitUntil([] { return backend_->title(xterm_) == "notes.txt"; }));
   backend_->setTitle(xterm_, "notes.txt");
+  EXPECT_EQ(record(xterm_), "");
 }
 
 // Our windows' WM_NAME is what Xlib's own conversion makes of the title, whether the

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,6 +232,45 @@ TEST_F(ProgramTest, AKilledInstancesDecorationIsGivenBackByTheNextStart) {
   EXPECT_EQ(titleOf(other_), "other.txt - saved");
   EXPECT_FALSE(hasRecord(other_));
   run("xprop -id " + hex(other_) + " -f WM_NAME 8s -set WM_NAME 'other.txt'");
+}
+
+// The wake-ups a process has made so far: its threads' voluntary context switches.
+long wakeups(pid_t pid) {
+  return std::stol(run("cat /proc/" + std::to_string(pid) +
+                       "/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'"));
+}
+
+TEST_F(ProgramTest, OtherWindowsPropertyChangesDoNotWakeItAndAreTakenAtTheTick) {
+  startProgram();
+  ASSERT_TRUE(waitFor([&] { return icon() != 0 && decoratedOnce(titleOf(notes_), "notes.txt"); }))
+      << titleOf(notes_);
+  usleep(2'500'000);  // settled into its once-a-second rhythm
+  // The manager's answer to a title write, as openbox gives it, twenty times over: each
+  // one heard as it comes would wake the program once more.
+  long before = wakeups(pid_);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (int i = 0; i < 20; ++i) {
+    run("xprop -id " + hex(notes_) + " -f _NET_WM_VISIBLE_NAME 8u -set _NET_WM_VISIBLE_NAME 'v" +
+        std::to_string(i) + "'");
+    usleep(100'000);
+  }
+  timespec end{};
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  long woken = wakeups(pid_) - before;
+  long seconds = end.tv_sec - start.tv_sec + 1;
+  // A tick a second, a minute change among them (its writes), and a little room.
+  EXPECT_LE(woken, seconds + 4) << "woken " << woken << " times in about " << seconds
+                                << " s while another window's property changed 20 times";
+  // The window's own retitle, made between two ticks, is taken over at the next.
+  run("xprop -id " + hex(notes_) + " -f WM_NAME 8s -set WM_NAME 'vi notes.txt'");
+  EXPECT_TRUE(waitFor([&] { return decoratedOnce(titleOf(notes_), "vi notes.txt"); }, 2500))
+      << titleOf(notes_);
+  run("xprop -id " + hex(notes_) + " -remove _NET_WM_VISIBLE_NAME");
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(titleOf(notes_), "vi notes.txt");
+  EXPECT_FALSE(hasRecord(notes_));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 //
 // Files: x11_backend.cpp (opening, time, readings, bell, sound), x11_wait.cpp,
 // x11_events.cpp, x11_pointer.cpp (clicks, drags, popup grabs, moving), x11_own_windows.cpp,
-// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp, x11_desktop.cpp,
+// x11_titles.cpp, x11_title_record.cpp, x11_window_cache.cpp (with x11_property_watch.cpp,
+// other programs' windows' property changes on a second connection), x11_desktop.cpp,
 // x11_keyboard.cpp (keys through the input method), x11_dialog_windows.cpp,
 // x11_clipboard.cpp (CLIPBOARD and PRIMARY), x11_tray.cpp (the icon in a panel's tray,
 // with platform/panel/).
@@ -44,6 +45,7 @@
 #include "platform/backend/x11/x11_atoms.h"
 #include "platform/backend/x11/x11_citizen_atoms.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_property_watch.h"
 #include "platform/backend/x11/x11_tray.h"
 #include "platform/kernel/zone_watch.h"
 #include "platform/win16.h"
@@ -336,6 +338,13 @@ class X11Backend final : public Backend {
 
   // x11_window_cache.cpp
   void catchUpEvents();
+  // The events we select on another program's window on the main connection: its
+  // property changes too while the watch is not open.
+  long foreignMainEvents() const;
+  void openPropertyWatch();
+  void takeWatchedChanges();
+  void propertyWatchBroke();
+  void foreignPropertyChanged(Window window, Atom atom);
   ForeignWindow* foreign(Window window);  // null for ours and for bad ids; watches it
   const ForeignWindow* knownTitle(Window window);
   const ForeignWindow* knownState(Window window);
@@ -408,6 +417,14 @@ class X11Backend final : public Backend {
   WindowGoneSink windowGone_;
   std::unordered_map<Window, OwnWindow> ownWindows_;
   std::unordered_map<Window, ForeignWindow> foreign_;
+  // Those windows' property changes, on a second connection opened at the first wait
+  // (once the first windows' maps are out); until then, or should it fail, they come on
+  // the main connection. Its events are taken in at the first look after each wait, and
+  // again once what was taken in last is older than the freshness period (monotonic).
+  PropertyWatch propertyWatch_;
+  bool propertyWatchTried_ = false;
+  bool watchFresh_ = false;
+  std::int64_t watchTakenAtMs_ = -1'000'000;
   std::vector<Window> goneWindows_;
   std::unordered_set<Window> goneIds_;  // gone since the active window last changed
   // The window manager's check window (None: none runs) and the window the root's
@@ -505,8 +522,11 @@ class X11Backend final : public Backend {
   int lastFreePercent_ = 0;
 };
 
-// What we hear of every other program's window we keep an entry for.
-constexpr long kForeignEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
+// What we hear of every other program's window we keep an entry for: on the main
+// connection its end and focus, and its property changes on the watch's connection (or,
+// without one, on the main connection too).
+constexpr long kForeignMainEvents = StructureNotifyMask | FocusChangeMask;
+constexpr long kForeignEvents = PropertyChangeMask | kForeignMainEvents;
 
 // How long after the loop took in the events an answer may rest on them alone.
 constexpr std::int64_t kFreshEventsMs = 20;

@@ -351,7 +351,9 @@ bool X11Backend::continueOutgoing(const XPropertyEvent& event) {
   if (found == c.outgoing.end()) return false;
   X11Clipboard::Outgoing& o = *found;
   if (o.finished) {
-    XSelectInput(display_, o.requestor, o.previousMask);
+    // A window we watch keeps what we select on it now, should that have changed.
+    XSelectInput(display_, o.requestor,
+                 o.previousMask | (foreign_.count(o.requestor) != 0 ? foreignMainEvents() : 0));
     c.outgoing.erase(found);
     return true;
   }

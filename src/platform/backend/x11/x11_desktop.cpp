@@ -85,7 +85,7 @@ Window X11Backend::focusedClient() {
     // needs only the focus ones. Read again after: a focus that moved before it was
     // watched would never say so.
     XSelectInput(display_, focus,
-                 FocusChangeMask | (foreign_.count(focus) != 0 ? kForeignEvents : 0));
+                 FocusChangeMask | (foreign_.count(focus) != 0 ? foreignMainEvents() : 0));
     Window again = 0;
     XGetInputFocus(display_, &again, &revert);
     if (again == focus) break;

@@ -63,6 +63,7 @@ void X11Backend::disarmTimer() {
 }
 
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
+  watchFresh_ = false;  // what the watch's connection holds is taken in after every wait
   reportGoneWindows();
   mapDeferredWindows();
   lookAtPendingMaps();
@@ -77,6 +78,7 @@ void X11Backend::waitForInput(std::int64_t deadlineMs) {
   // sees it. So everything goes out first, and then what came in is looked at.
   flush();
   if (titlesToRestore_) restoreTitlesNow();  // the first maps are out: see the header
+  if (!propertyWatchTried_) openPropertyWatch();  // likewise
   if (eventsWaiting()) {
     dispatchPendingEvents();
     forgetBadWindows();

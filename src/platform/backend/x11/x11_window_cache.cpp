@@ -3,7 +3,14 @@
 // root's PropertyNotify for the active window and the manager's check window, each
 // watched window's PropertyNotify for its title and state, and DestroyNotify (or a
 // BadWindow error) for a window gone, whose entry and handle are given up then.
+//
+// The watched windows' PropertyNotify come on a second connection (x11_property_watch.h)
+// that the loop does not sleep on: the manager's answers to our title writes would
+// otherwise wake it each time. They are taken in where the cache is asked, at most once
+// per freshness period, as the main connection's are.
 #include <X11/Xatom.h>
+
+#include <cstdio>
 
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_error_trap.h"
@@ -23,16 +30,89 @@ void X11Backend::catchUpEvents() {
   if (monotonicCoarseMs() - drainedAtMs_ > kFreshEventsMs || eventsWaiting())
     dispatchPendingEvents();
   forgetBadWindows();
+  // The watch's connection is not polled: a change that came while the loop slept (the
+  // window retitled just before an end signal woke it) is still on its socket.
+  if (propertyWatch_.isOpen() &&
+      (!watchFresh_ || monotonicCoarseMs() - watchTakenAtMs_ > kFreshEventsMs))
+    takeWatchedChanges();
+}
+
+long X11Backend::foreignMainEvents() const {
+  return propertyWatch_.isOpen() ? kForeignMainEvents : kForeignEvents;
+}
+
+void X11Backend::openPropertyWatch() {
+  propertyWatchTried_ = true;
+  std::string error;
+  if (!propertyWatch_.open(DisplayString(display_), &error)) {
+    std::fprintf(stderr,
+                 "horlogix: cannot open a second connection to the X server (%s); other "
+                 "windows' property changes are heard on the main one\n",
+                 error.c_str());
+    return;
+  }
+  // The windows watched so far move over. Our writes to them are on the server first,
+  // so that none of their notifications is expected on the new connection; from the
+  // watch's answer on, every change comes there. What changed in between is read anew.
+  XSync(display_, False);
+  std::vector<unsigned long> windows;
+  for (const auto& entry : foreign_) windows.push_back(entry.first);
+  if (!propertyWatch_.watch(windows.data(), windows.size())) {
+    propertyWatchBroke();
+    return;
+  }
+  watchTakenAtMs_ = monotonicCoarseMs();
+  for (auto& [window, entry] : foreign_) {
+    XSelectInput(display_, window, kForeignMainEvents);
+    entry.titleKnown = false;
+    entry.stateKnown = false;
+    entry.ownNetWrites = 0;
+    entry.ownWmWrites = 0;
+  }
+}
+
+void X11Backend::takeWatchedChanges() {
+  watchTakenAtMs_ = monotonicCoarseMs();
+  watchFresh_ = true;
+  if (!propertyWatch_.take([this](unsigned long window, unsigned long atom) {
+        foreignPropertyChanged(static_cast<Window>(window), static_cast<Atom>(atom));
+      }))
+    propertyWatchBroke();
+}
+
+void X11Backend::propertyWatchBroke() {
+  std::fprintf(stderr,
+               "horlogix: the second connection to the X server has ended (%s); other "
+               "windows' property changes are heard on the main one\n",
+               propertyWatch_.brokenReason().c_str());
+  propertyWatch_.close();
+  // Their changes come on the main connection from its next request on, after every
+  // write of ours sent before it: none of those writes' notifications is to come, and
+  // whatever changed while nobody listened is read anew.
+  for (auto& [window, entry] : foreign_) {
+    XSelectInput(display_, window, kForeignEvents);
+    entry.titleKnown = false;
+    entry.stateKnown = false;
+    entry.ownNetWrites = 0;
+    entry.ownWmWrites = 0;
+  }
 }
 
 ForeignWindow* X11Backend::foreign(Window window) {
   if (window == 0 || window > 0x1FFFFFFFu || own(window) != nullptr) return nullptr;
   if (goneIds_.count(window) != 0) return nullptr;
   auto [entry, inserted] = foreign_.try_emplace(window);
+  if (!inserted) return &entry->second;
   // From now on its changes come to us as events. A window already gone answers with
-  // BadWindow, and is forgotten when the error arrives.
-  if (inserted) XSelectInput(display_, window, kForeignEvents);
-  return &entry->second;
+  // BadWindow, and is forgotten when the error arrives. On the watch's connection the
+  // selection is answered before the caller reads the window on the main one, so that
+  // no change falls between the reading and the watching.
+  XSelectInput(display_, window, foreignMainEvents());
+  if (propertyWatch_.isOpen()) {
+    unsigned long id = window;
+    if (!propertyWatch_.watch(&id, 1)) propertyWatchBroke();
+  }
+  return &foreign_.at(window);
 }
 
 const ForeignWindow* X11Backend::knownTitle(Window window) {
@@ -162,17 +242,25 @@ void X11Backend::onPropertyNotify(XEvent& event) {
     }
     return;
   }
-  auto found = foreign_.find(property.window);
+  // With the watch open they come there too (and this one, on a window selected for
+  // a transfer of the clipboard's, is not counted twice).
+  if (!propertyWatch_.isOpen()) foreignPropertyChanged(property.window, property.atom);
+}
+
+void X11Backend::foreignPropertyChanged(Window id, Atom atom) {
+  auto found = foreign_.find(id);
   if (found == foreign_.end()) return;
   ForeignWindow& window = found->second;
-  // A change we made ourselves is already in the entry.
-  if (property.atom == atoms_.netWmName) {
+  // A change we made ourselves is already in the entry. Its notification comes after
+  // the write, in the server's order of changes to the window, whichever connection
+  // carries it.
+  if (atom == atoms_.netWmName) {
     if (window.ownNetWrites > 0) --window.ownNetWrites;
     else window.titleKnown = false;
-  } else if (property.atom == XA_WM_NAME) {
+  } else if (atom == XA_WM_NAME) {
     if (window.ownWmWrites > 0) --window.ownWmWrites;
     else window.titleKnown = false;
-  } else if (property.atom == atoms_.wmState || property.atom == atoms_.netWmState) {
+  } else if (atom == atoms_.wmState || atom == atoms_.netWmState) {
     window.stateKnown = false;
   }
 }
