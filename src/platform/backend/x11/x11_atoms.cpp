@@ -15,7 +15,7 @@ void X11Atoms::intern(Display* display) {
       "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DIALOG",
       "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS",
       "_NET_CLIENT_LIST",      "_NET_WM_STATE_MODAL",   "_HORLOGIX_OWN_NET_WM_NAME",
-      "_HORLOGIX_OWN_WM_NAME", "_HORLOGIX_WRITTEN_TITLE",
+      "_HORLOGIX_OWN_WM_NAME", "_HORLOGIX_WRITTEN_TITLE", "_HORLOGIX_ICON_FRAME",
   };
   constexpr int count = sizeof names / sizeof names[0];
   static_assert(count * sizeof(Atom) == sizeof(X11Atoms));
@@ -28,6 +28,7 @@ void X11Atoms::intern(Display* display) {
       &netSupportingWmCheck, &netWmWindowType,  &netWmWindowTypeUtility,
       &netWmWindowTypeDialog, &netWmWindowTypeNormal, &motifWmHints,
       &netClientList,   &netWmStateModal,       &recordOwnNetWmName,    &recordOwnWmName,      &recordWritten,
+      &iconFrame,
   };
   for (int i = 0; i < count; ++i) *members[i] = atoms[i];
 }

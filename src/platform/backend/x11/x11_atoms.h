@@ -31,6 +31,9 @@ struct X11Atoms {
   Atom recordOwnNetWmName;
   Atom recordOwnWmName;
   Atom recordWritten;
+  // On the root: the frame the running manager gives the icon (its check window and the
+  // four edges), so that a later start need not ask the manager before its map.
+  Atom iconFrame;
 
   void intern(Display* display);
 };

@@ -114,6 +114,11 @@ struct OwnWindow {
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool frameAsked = false;    // the manager was asked for the icon's frame when it was made
+  // The frame this manager gave an icon before (kept on the root), used instead of
+  // asking: the manager's own figure is looked at once the icon is mapped.
+  bool frameRemembered = false;
+  long rememberedFrame[4] = {0, 0, 0, 0};
+  long eventMask = 0;  // what the window was created selecting
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
   bool inFrame = false;  // reparented by the manager, as the event stream last told
   // The icon was shown before any manager ran, and one has framed it since: the place the
@@ -312,6 +317,9 @@ class X11Backend final : public Backend {
   // Asks the manager for the frame it will give the window, when it takes such requests.
   bool askFrameExtents(Window id);
   bool readFrameExtents(Window id, long extents[4]);
+  bool awaitFrameExtents(Window id, long extents[4]);
+  bool rememberedIconFrame(long extents[4]);
+  void rememberIconFrame(const long extents[4]);
   bool outerFrame(Window id, XRectangle* outer);
   void fitIconFrameInWorkArea(Window id, OwnWindow& own);
   // _NET_WORKAREA changed: an icon still at its default place moves to the new one.
