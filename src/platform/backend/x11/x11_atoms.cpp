@@ -2,7 +2,7 @@
 
 namespace platform {
 
-void X11Atoms::intern(Display* display) {
+void X11Atoms::intern(Display* display, const std::vector<std::string>& extra) {
   // Names in the order of the members, fetched in one round trip.
   static const char* const names[] = {
       "UTF8_STRING",           "COMPOUND_TEXT",
@@ -19,8 +19,11 @@ void X11Atoms::intern(Display* display) {
   };
   constexpr int count = sizeof names / sizeof names[0];
   static_assert(count * sizeof(Atom) == sizeof(X11Atoms));
-  Atom atoms[count];
-  XInternAtoms(display, const_cast<char**>(names), count, False, atoms);
+  std::vector<char*> all;
+  for (const char* name : names) all.push_back(const_cast<char*>(name));
+  for (const std::string& name : extra) all.push_back(const_cast<char*>(name.c_str()));
+  std::vector<Atom> atoms(all.size());
+  XInternAtoms(display, all.data(), static_cast<int>(all.size()), False, atoms.data());
   Atom* members[count] = {
       &utf8String,      &compoundText,          &wmProtocols,          &wmDeleteWindow,
       &wmState,         &netWmName,             &netWmState,           &netWmStateAbove,

@@ -56,7 +56,11 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
       visual_(DefaultVisual(display, screen_)),
       poster_(std::move(poster)),
       mover_(std::move(mover)) {
-  atoms_.intern(display_);
+  // Every atom the start needs, the instance claim's too, in one round trip.
+  std::vector<std::string> alsoNeeded = CitizenAtoms::names(screen_);
+  alsoNeeded.push_back(claimSelectionName());
+  alsoNeeded.push_back("_HORLOGIX_SESSION");
+  atoms_.intern(display_, alsoNeeded);
   citizen_.intern(display_, screen_);
   // The root tells when the active window or the window manager changes; a new manager
   // announces itself with a MANAGER message (StructureNotify).

@@ -204,6 +204,7 @@ class X11Backend final : public Backend {
 
   // x11_instance_claim.cpp
   std::string claimFirstInstance(const std::string& token) override;
+  std::string claimSelectionName() const;  // _HORLOGIX_U<uid>_S<screen>
   void watchDescriptor(int fd) override {
     watchedFd_ = fd;
     watchedReady_ = true;
