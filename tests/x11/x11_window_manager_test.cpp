@@ -484,8 +484,13 @@ TEST(FrameKeptForLaterStarts, EveryStartEndsAtTheFirstStartsPlace) {
     }
     return values;
   };
-  std::vector<unsigned long> check = readLongs(desktop.root(), checkAtom, XA_WINDOW);
-  ASSERT_EQ(check.size(), 1u) << "openbox set no _NET_SUPPORTING_WM_CHECK";
+  // The manager selection may be taken before the check window is published.
+  std::vector<unsigned long> check;
+  for (int i = 0; i < 250 && check.size() != 1; ++i) {
+    check = readLongs(desktop.root(), checkAtom, XA_WINDOW);
+    if (check.size() != 1) usleep(20'000);
+  }
+  ASSERT_EQ(check.size(), 1u) << "openbox set no _NET_SUPPORTING_WM_CHECK within 5 s";
   struct Case {
     const char* what;
     std::vector<long> planted;  // written on the root before the start; empty: left as it is

@@ -42,9 +42,6 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster p
   installQuietErrorHandler();
   auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster), std::move(mover)));
   if (backend->timerFd_ < 0) return fail("cannot create a timer");
-  // The window active now is the one the icon hands the activation back to, should a
-  // manager give it to the icon as soon as it appears.
-  backend->activeWindow();
   return backend;
 }
 
@@ -73,12 +70,23 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
     startupId_ = id;
     unsetenv("DESKTOP_STARTUP_ID");
   }
+  timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+  openedAtMs_ = monotonicCoarseMs();
+}
+
+// Asked at the first wait, once the windows shown at the start have been sent to the
+// server with their maps: these answers are not needed for the first picture, and the
+// server answers them while the manager takes the icon on.
+void X11Backend::afterFirstMap() {
+  if (afterFirstMapDone_) return;
+  afterFirstMapDone_ = true;
+  // The window active now is the one the icon hands the activation back to, should a
+  // manager give it to the icon as soon as it appears.
+  activeWindow();
   // A held key repeats as presses alone, without a release between them, so that a key
   // held down since before a window had the focus stays known as such (x11_keyboard.cpp).
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
-  timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  openedAtMs_ = monotonicCoarseMs();
 }
 
 X11Backend::~X11Backend() {

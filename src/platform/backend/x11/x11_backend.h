@@ -313,6 +313,7 @@ class X11Backend final : public Backend {
   // x11_map_watch.cpp: mapping, and mapping again what the window manager lost.
   void mapOwn(Window id, OwnWindow& own);
   void mapDeferredWindows();
+  void afterFirstMap();
   void prepareIconMap(Window id, OwnWindow& own);
   bool frameExtents(Window id, long extents[4], bool ask);
   // Asks the manager for the frame it will give the window, when it takes such requests.
@@ -485,6 +486,7 @@ class X11Backend final : public Backend {
   std::int64_t timerNextMs_ = kTimerUnset;
   // When the backend opened (monotonic), and whether start-up's freed memory was handed back.
   std::int64_t openedAtMs_ = 0;
+  bool afterFirstMapDone_ = false;  // the start's requests that wait until its map is sent
   bool startupTrimmed_ = false;
   // The titles an earlier instance left are still to be given back.
   bool titlesToRestore_ = false;

@@ -74,7 +74,16 @@ void X11Backend::mapOwn(Window id, OwnWindow& own) {
   if (own.kind == WindowKind::Icon) {
     prepareIconMap(id, own);  // while still unmapped for moveNative
     own.mapDeferred = false;
-    XMapRaised(display_, id);
+    // The place, the size and the raise go in one request before the map, so that a
+    // manager has one configure request to handle before it takes the icon on.
+    XWindowChanges changes{};
+    changes.x = own.x;
+    changes.y = own.y;
+    changes.width = own.width;
+    changes.height = own.height;
+    changes.stack_mode = Above;
+    XConfigureWindow(display_, id, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
+    XMapWindow(display_, id);
   } else {
     own.mapDeferred = false;
     XMapRaised(display_, id);
@@ -88,6 +97,7 @@ void X11Backend::mapDeferredWindows() {
   for (auto& [id, window] : ownWindows_) {
     if (window.mapDeferred) mapOwn(id, window);
   }
+  afterFirstMap();
 }
 
 void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
@@ -129,7 +139,6 @@ void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
   // The icon's property changes were wanted only for the manager's answer.
   if (own.frameAsked) XSelectInput(display_, id, own.eventMask);
   writeSizeHints(id, own);
-  XMoveResizeWindow(display_, id, own.x, own.y, own.width, own.height);
   own.askedX = own.x;
   own.askedY = own.y;
   own.placeToCheck = true;
