@@ -487,11 +487,9 @@ class XfcePanelProgram : public PanelProgram {
     // Ours must own its name before the panel asks for it: a panel that asks first has the
     // bus start another one, which reads no layout of ours, and the panel then waits on its
     // first-start question instead of showing its tray.
-    ASSERT_TRUE(waitFor([] {
-      return run("busctl --user list --no-legend --no-pager 2>/dev/null | "
-                 "awk '$1 == \"org.xfce.Xfconf\" && $2 != \"-\"'") != "";
-    }, 10'000)) << "xfconfd did not take org.xfce.Xfconf on the test's bus; its log:\n"
-                << readFile(dir_ + "/xfconfd.log");
+    ASSERT_TRUE(waitFor([] { return nameOwner("org.xfce.Xfconf") != ""; }, 10'000))
+        << "xfconfd did not take org.xfce.Xfconf on the test's bus; its log:\n"
+        << readFile(dir_ + "/xfconfd.log");
     startPanel();
   }
   void TearDown() override {
@@ -543,8 +541,13 @@ class XfcePanelProgram : public PanelProgram {
     // Its plugins run in processes of their own; the tray is gone with the watcher's name.
     waitFor([] { return watcherOwner() == ""; }, 10'000);
   }
-  static std::string watcherOwner() {
-    return run("busctl --user status org.kde.StatusNotifierWatcher 2>/dev/null | sed -n 's/^UniqueName=//p'");
+  static std::string watcherOwner() { return nameOwner("org.kde.StatusNotifierWatcher"); }
+  // The bus's own answer, empty while nobody owns the name (asking starts nothing). Not
+  // `busctl status` or `busctl list`: they also read the owner's process, which fails or
+  // shows "-" where the bus sees it in another PID namespace (a container, a chroot).
+  static std::string nameOwner(const std::string& name) {
+    return run("busctl --user call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus "
+               "GetNameOwner s " + name + " 2>/dev/null | sed -n 's/^s \"\\(.*\\)\"$/\\1/p'");
   }
 
   // Starts the program and follows its item once XFCE's watcher lists it.
