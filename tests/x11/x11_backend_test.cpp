@@ -751,6 +751,50 @@ TEST_F(X11BackendTest, AnIdleTickAsksTheServerNothing) {
   backend_->destroyWindow(icon);
 }
 
+// The window shows its surface exactly after any run of writes and showings, although a
+// showing compares only the rows written since the one before: unless the window last
+// showed another surface, whose showing says nothing about this one's rows.
+TEST_F(X11BackendTest, TheWindowShowsEveryWriteOnlyItsChangedRowsAreCompared) {
+  NativeWindow icon = showIcon(960, 700, 0x00101010);
+  Display* display = backend_->display();
+  auto serverPixels = [&] {
+    XSync(display, False);
+    std::vector<std::uint32_t> out;
+    XImage* image = XGetImage(display, static_cast<Window>(icon), 0, 0, 48, 52, AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    for (int y = 0; y < 52; ++y)
+      for (int x = 0; x < 48; ++x) out.push_back(XGetPixel(image, x, y) & 0x00FFFFFF);
+    XDestroyImage(image);
+    return out;
+  };
+  Surface face;
+  face.resize(48, 52, 0x00101010);
+  auto show = [&](Surface& surface) {
+    backend_->present(icon, surface);
+    surface.shown();
+  };
+  show(face);
+  ASSERT_EQ(serverPixels(), face.pixels) << "the whole first showing";
+
+  face.fillDevice(RECT{4, 4, 32, 17}, 0x00FFFF00);
+  show(face);
+  EXPECT_EQ(serverPixels(), face.pixels) << "one box";
+  face.fillDevice(RECT{4, 19, 32, 32}, 0x0000FF00);
+  face.setPixel(47, 51, 0x00ABCDEF);
+  show(face);
+  EXPECT_EQ(serverPixels(), face.pixels) << "a box and the last pixel";
+  show(face);
+  EXPECT_EQ(serverPixels(), face.pixels) << "nothing written";
+
+  Surface other;
+  other.resize(48, 52, 0x00777777);
+  show(other);
+  face.setPixel(10, 10, 0x00FF00FF);
+  show(face);
+  EXPECT_EQ(serverPixels(), face.pixels) << "after another surface was shown";
+  backend_->destroyWindow(icon);
+}
+
 TEST_F(X11BackendTest, MoveFromTheMenuFollowsThePointerAndTheKeysUntilDropped) {
   NativeWindow icon = showIcon(100, 300, 0x00FF00FF);
   // Dropped by a click: the pointer holds the icon by its middle.

@@ -73,8 +73,10 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
       msg->wParam = static_cast<WPARAM>(wm.quitCode);
       return FALSE;
     }
-    if (platform::updateTimers(backend().nowMs()) && backend().consumeTimerRelease() &&
-        platform::takeWaitingTimer(msg)) {
+    // One reading of the clock decides which timers are due and stamps the message.
+    const std::int64_t nowMs = backend().nowMs();
+    if (platform::updateTimers(nowMs) && backend().consumeTimerRelease() &&
+        platform::takeWaitingTimer(msg, nowMs)) {
       return TRUE;
     }
     // Nothing kept waits for the user: what was written is on disk before the wait.

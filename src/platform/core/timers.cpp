@@ -44,7 +44,7 @@ std::int64_t nextTimerDueMs() {
   return best;
 }
 
-bool takeWaitingTimer(MSG* msg) {
+bool takeWaitingTimer(MSG* msg, std::int64_t nowMs) {
   for (Timer& t : windowManager().timers) {
     if (!t.waiting) continue;
     t.waiting = false;
@@ -52,7 +52,7 @@ bool takeWaitingTimer(MSG* msg) {
     msg->hwnd = t.window;
     msg->message = WM_TIMER;
     msg->wParam = t.id;
-    msg->time = static_cast<DWORD>(backend().nowMs());
+    msg->time = static_cast<DWORD>(nowMs);
     return true;
   }
   return false;

@@ -12,8 +12,8 @@ namespace platform {
 bool updateTimers(std::int64_t nowMs);
 // The earliest due time of any timer that is not waiting, or kNoDeadline.
 std::int64_t nextTimerDueMs();
-// Takes one waiting timer message; false when none waits.
-bool takeWaitingTimer(MSG* msg);
+// Takes one waiting timer message, stamped with nowMs; false when none waits.
+bool takeWaitingTimer(MSG* msg, std::int64_t nowMs);
 void removeTimersOf(HWND window);
 // From now on every SetTimer fails (to exercise the "no timer left" road).
 void setTimersFail(bool fail);

@@ -160,7 +160,9 @@ std::string windowTitle(HWND window) {
 
 void presentWindow(HWND window) {
   Window* w = windowManager().findOwn(window);
-  if (w != nullptr && w->native != 0) backend().present(w->native, w->surface);
+  if (w == nullptr || w->native == 0) return;
+  backend().present(w->native, w->surface);
+  w->surface.shown();
 }
 
 HWND handleForNative(std::uint64_t native) {

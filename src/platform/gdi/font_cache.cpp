@@ -39,6 +39,7 @@ constexpr int kMaxPixelsPerEm = 512;  // beyond this a request is clamped, not o
 struct StoredGlyph {
   Glyph glyph;
   std::vector<std::uint8_t> ink;
+  std::vector<std::uint32_t> rows;
   bool present = false;  // the face's own glyph, not its missing-glyph box
 };
 
@@ -143,6 +144,7 @@ struct RealizedFont::Impl {
   void renderIndex(unsigned index, StoredGlyph* out) const {
     out->glyph = Glyph{};
     out->ink.clear();
+    out->rows.clear();
     out->present = index != 0;
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = face->glyph;
@@ -153,11 +155,14 @@ struct RealizedFont::Impl {
     int width = static_cast<int>(bitmap.width);
     int height = static_cast<int>(bitmap.rows);
     out->ink.assign(static_cast<std::size_t>(width) * height, 0);
+    const bool wordRows = width <= 32;
+    if (wordRows) out->rows.assign(static_cast<std::size_t>(height), 0);
     for (int row = 0; row < height; ++row) {
       const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
       for (int column = 0; column < width; ++column) {
         bool set = (line[column >> 3] >> (7 - (column & 7))) & 1;
         out->ink[static_cast<std::size_t>(row) * width + column] = set ? 1 : 0;
+        if (set && wordRows) out->rows[static_cast<std::size_t>(row)] |= 1u << column;
       }
     }
     out->glyph.left = slot->bitmap_left;
@@ -165,6 +170,7 @@ struct RealizedFont::Impl {
     out->glyph.width = width;
     out->glyph.height = height;
     out->glyph.ink = out->ink.empty() ? nullptr : out->ink.data();
+    out->glyph.rows = out->ink.empty() || out->rows.empty() ? nullptr : out->rows.data();
   }
 };
 
@@ -176,8 +182,12 @@ int RealizedFont::pixelsPerEm() const { return impl_->ppem; }
 const std::string& RealizedFont::family() const { return impl_->family; }
 const std::string& RealizedFont::file() const { return impl_->file; }
 
-const Glyph& RealizedFont::glyph(char32_t codePoint) const {
-  if (codePoint < 256) return impl_->latin1(codePoint).glyph;
+const Glyph& RealizedFont::glyphSlow(char32_t codePoint) const {
+  if (codePoint < 256) {
+    const Glyph& rendered = impl_->latin1(codePoint).glyph;
+    latin1Glyphs_[codePoint] = &rendered;
+    return rendered;
+  }
   auto found = impl_->others.find(codePoint);
   if (found == impl_->others.end()) {
     found = impl_->others.emplace(codePoint, StoredGlyph{}).first;

@@ -29,6 +29,9 @@ struct Glyph {
   int width = 0;
   int height = 0;
   const std::uint8_t* ink = nullptr;  // width*height bytes, 1 where the glyph sets the pixel
+  // The same ink a row to a word (bit c for column c), for a glyph at most 32 wide; null
+  // otherwise. Drawing then touches only the pixels the glyph sets.
+  const std::uint32_t* rows = nullptr;
 };
 
 class RealizedFont {
@@ -43,8 +46,12 @@ class RealizedFont {
   int pixelsPerEm() const;
   const std::string& family() const;  // the family fontconfig chose
   const std::string& file() const;
-  // The glyph of one code point; the font's missing-glyph box when it has none.
-  const Glyph& glyph(char32_t codePoint) const;
+  // The glyph of one code point; the font's missing-glyph box when it has none. A Latin-1
+  // glyph once rendered is found by a table look-up.
+  const Glyph& glyph(char32_t codePoint) const {
+    if (codePoint < 256 && latin1Glyphs_[codePoint] != nullptr) return *latin1Glyphs_[codePoint];
+    return glyphSlow(codePoint);
+  }
   // Whether the face has a glyph of its own for the code point.
   bool covers(char32_t codePoint) const {
     if (codePoint < 256 && latin1Coverage_[codePoint] != kUnknown) return latin1Coverage_[codePoint] == kCovered;
@@ -74,11 +81,14 @@ class RealizedFont {
 
  private:
   bool coversSlow(char32_t codePoint) const;
+  const Glyph& glyphSlow(char32_t codePoint) const;
 
   // What covers() found for the first 256 code points, so that telling whether a Latin
   // line needs shaping costs a table look-up per character.
   static constexpr std::uint8_t kUnknown = 0, kCovered = 1, kMissing = 2;
   mutable std::uint8_t latin1Coverage_[256] = {};
+  // The rendered Latin-1 glyphs (they stay where they are for the font's life).
+  mutable const Glyph* latin1Glyphs_[256] = {};
   std::unique_ptr<Impl> impl_;
 };
 

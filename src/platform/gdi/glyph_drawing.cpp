@@ -1,6 +1,7 @@
 #include "platform/gdi/glyph_drawing.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace platform {
 
@@ -16,6 +17,19 @@ void drawGlyph(Surface& surface, const RECT& clip, const Glyph& glyph, int penX,
   int endRow = std::min(glyph.height, device.bottom - top);
   int firstColumn = std::max(0, device.left - left);
   int endColumn = std::min(glyph.width, device.right - left);
+  if (firstRow >= endRow || firstColumn >= endColumn) return;
+  surface.markDrawn(RECT{left + firstColumn, top + firstRow, left + endColumn, top + endRow});
+  if (glyph.rows != nullptr && glyph.width <= 32) {
+    // Only the set bits of each row within the clip's columns (firstColumn < endColumn <= 32).
+    const std::uint32_t below = endColumn >= 32 ? ~0u : (1u << endColumn) - 1;
+    const std::uint32_t columns = below & ~((1u << firstColumn) - 1);
+    for (int row = firstRow; row < endRow; ++row) {
+      std::uint32_t bits = glyph.rows[row] & columns;
+      std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(top + row) * rowWidth];
+      for (; bits != 0; bits &= bits - 1) line[left + std::countr_zero(bits)] = pixel;
+    }
+    return;
+  }
   for (int row = firstRow; row < endRow; ++row) {
     const std::uint8_t* ink = glyph.ink + static_cast<std::size_t>(row) * glyph.width;
     std::uint32_t* line = &surface.pixels[static_cast<std::size_t>(top + row) * rowWidth];

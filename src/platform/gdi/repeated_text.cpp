@@ -2,7 +2,6 @@
 #include "platform/gdi/repeated_text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "platform/gdi/device_context.h"
@@ -50,26 +49,6 @@ OpaqueText* entryFor(Surface& surface, const RECT& box) {
   return nullptr;
 }
 
-// The device pixels of area's rows, whole rows of the surface, compared with or copied to
-// `kept`: one comparison of one block. A change beside the box in those rows asks for a
-// draw that was not needed, never the other way round.
-const std::uint32_t* rowsOf(const Surface& surface, const RECT& area, std::size_t* count) {
-  *count = static_cast<std::size_t>(area.bottom - area.top) * surface.deviceWidth();
-  return surface.pixels.data() + static_cast<std::size_t>(area.top) * surface.deviceWidth();
-}
-
-bool areaHolds(const Surface& surface, const RECT& area, const std::vector<std::uint32_t>& kept) {
-  std::size_t count = 0;
-  const std::uint32_t* rows = rowsOf(surface, area, &count);
-  return kept.size() == count && std::memcmp(rows, kept.data(), count * sizeof *rows) == 0;
-}
-
-void keepArea(const Surface& surface, const RECT& area, std::vector<std::uint32_t>& kept) {
-  std::size_t count = 0;
-  const std::uint32_t* rows = rowsOf(surface, area, &count);
-  kept.assign(rows, rows + count);
-}
-
 }  // namespace
 }  // namespace platform
 
@@ -85,8 +64,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (how.valid) {
     const OpaqueText* entry = entryFor(surface, box);
     if (entry != nullptr && entry->text == written && entry->textColor == context->textColor &&
-        entry->backColor == context->backColor && sameDrawing(entry->drawing, how) &&
-        areaHolds(surface, how.area, entry->drawnPixels)) {
+        entry->backColor == context->backColor && entry->intact &&
+        sameDrawing(entry->drawing, how)) {
       return TRUE;
     }
   }
@@ -95,7 +74,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     OpaqueText* entry = entryFor(surface, box);
     if (entry != nullptr) {
       entry->drawing = how;
-      keepArea(surface, how.area, entry->drawnPixels);
+      entry->intact = true;
     }
   }
   return drawn;

@@ -6,10 +6,12 @@
 // Such a draw changes only the pixels of its box within the context's clip, and what it
 // leaves there follows from the text, its colours, the font, the reference point, the
 // alignment and that area alone. So the box entry of the surface's opaque texts keeps,
-// with the text, the rest of those and a copy of the box's pixels as the draw left them.
-// The same draw again is skipped when the box still holds those pixels: whatever painted
-// the window meanwhile (an exposure, the desktop icon drawn anew) either left the box as
-// it was or gets it drawn again. A repaint of the whole window forgets the entries.
+// with the text, the rest of those, and whether the area is still intact: every write
+// into the surface reports the rectangle it reaches (Surface::markDrawn), and one that
+// reaches the area clears the mark. The same draw again is skipped while the area is
+// intact, without looking at its pixels: whatever painted the window meanwhile (an
+// exposure, the desktop icon drawn anew, another text over the box) gets it drawn again.
+// A repaint of the whole window forgets the entries.
 #pragma once
 
 #include "platform/win16.h"

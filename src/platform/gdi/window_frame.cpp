@@ -55,6 +55,7 @@ void paintMinimizedWindow(HWND window) {
   if (surface == nullptr) return;
   std::uint32_t background = backgroundPixel(window);
   std::fill(surface->pixels.begin(), surface->pixels.end(), background);
+  surface->markAllDrawn();
   surface->opaqueTexts.clear();  // whatever the program drew is gone
   HDC dc = openSurfaceDC(*surface, RECT{0, 0, kIconAreaWidth, kIconAreaHeight});
   if (dc != 0) {

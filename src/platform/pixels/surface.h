@@ -35,7 +35,9 @@ struct OpaqueText {
   COLORREF textColor = 0;
   COLORREF backColor = 0;
   TextDrawing drawing;
-  std::vector<std::uint32_t> drawnPixels;  // area's rows of device pixels as that draw left them
+  // Whether the box's area still holds what its latest repeatable draw left there: every
+  // write into the surface that reaches the area clears it (Surface::markDrawn).
+  bool intact = false;
 };
 
 struct Surface {
@@ -44,6 +46,13 @@ struct Surface {
   int scale = 1;   // device pixels per logical pixel, each way
   std::vector<std::uint32_t> pixels;
   std::vector<OpaqueText> opaqueTexts;  // one entry per distinct box, the latest text
+  // The device rows written since the surface was last shown ([changedTop, changedBottom),
+  // empty when top >= bottom), and how many times it was shown: a backend that keeps a
+  // copy of what it sent need compare only those rows with it (see presentWindow).
+  int changedTop = 0;
+  int changedBottom = kAllRows;
+  std::uint64_t showings = 0;
+  static constexpr int kAllRows = 1 << 30;
 
   void resize(int w, int h, std::uint32_t fill = 0) {
     width = w;
@@ -54,6 +63,32 @@ struct Surface {
     if (count < pixels.capacity() / 2) std::vector<std::uint32_t>().swap(pixels);
     pixels.assign(count, fill);
     opaqueTexts.clear();
+    changedTop = 0;
+    changedBottom = kAllRows;
+  }
+  // Every write into `pixels` reports the device rectangle it may have changed, so that
+  // an opaque text whose box it reaches is drawn again (gdi/repeated_text.h). Writers
+  // that go to `pixels` directly call it themselves.
+  void markDrawn(const RECT& device) {
+    changedTop = std::min(changedTop, static_cast<int>(device.top));
+    changedBottom = std::max(changedBottom, static_cast<int>(device.bottom));
+    for (OpaqueText& entry : opaqueTexts) {
+      const RECT& area = entry.drawing.area;
+      if (entry.intact && device.left < area.right && area.left < device.right &&
+          device.top < area.bottom && area.top < device.bottom)
+        entry.intact = false;
+    }
+  }
+  void markAllDrawn() {
+    changedTop = 0;
+    changedBottom = kAllRows;
+    for (OpaqueText& entry : opaqueTexts) entry.intact = false;
+  }
+  // After a showing: nothing written since.
+  void shown() {
+    changedTop = kAllRows;
+    changedBottom = 0;
+    ++showings;
   }
   int deviceWidth() const { return width * scale; }
   int deviceHeight() const { return height * scale; }
@@ -66,11 +101,14 @@ struct Surface {
     return containsDevice(x, y) ? pixels[static_cast<std::size_t>(y) * deviceWidth() + x] : 0;
   }
   void setPixel(int x, int y, std::uint32_t rgb) {
-    if (containsDevice(x, y)) pixels[static_cast<std::size_t>(y) * deviceWidth() + x] = rgb;
+    if (!containsDevice(x, y)) return;
+    pixels[static_cast<std::size_t>(y) * deviceWidth() + x] = rgb;
+    markDrawn(RECT{x, y, x + 1, y + 1});
   }
   // Fills a rectangle given in device pixels, already inside the surface.
   void fillDevice(const RECT& r, std::uint32_t rgb) {
-    if (r.right <= r.left) return;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    markDrawn(r);
     const std::size_t count = static_cast<std::size_t>(r.right - r.left);
     for (int y = r.top; y < r.bottom; ++y) {
       std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * deviceWidth() + r.left];

@@ -123,6 +123,28 @@ TEST_F(MinimizedWindow, WindowDCIsClippedToTheIconAreaAndPresentedOnRelease) {
   EXPECT_EQ(ReleaseDC(window_, again), 1);
 }
 
+// Draws through a window context: a boxed or free text (white on red), as other
+// painting over or beside a figure would.
+void drawThrough(HWND window, RECT box, UINT options, const char* text) {
+  HDC dc = GetWindowDC(window);
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkColor(dc, RGB(255, 0, 0));
+  const UINT length = text == nullptr ? 0 : static_cast<UINT>(std::strlen(text));
+  ExtTextOut(dc, 6, 6, options, options == 0 ? nullptr : &box, text, length, nullptr);
+  ReleaseDC(window, dc);
+}
+
+// The icon's lower figure, in its own box, as the tick draws it after the upper one.
+void drawLowerFigure(platform::Surface&, HWND window) {
+  HDC dc = GetWindowDC(window);
+  SetTextAlign(dc, TA_CENTER | TA_TOP);
+  SetTextColor(dc, RGB(0, 255, 0));
+  SetBkColor(dc, RGB(0, 0, 0));
+  const RECT box{4, 19, 32, 32};
+  ExtTextOut(dc, 17, 20, ETO_OPAQUE | ETO_CLIPPED, &box, "976M", 4, nullptr);
+  ReleaseDC(window, dc);
+}
+
 // The icon's figures are drawn every second with the same calls; a draw that would leave
 // its box as it already is is skipped, and the window is then not shown anew. Every
 // change of what decides the box's pixels, and every other paint over the box, draws.
@@ -131,6 +153,7 @@ TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
     const char* text = "71%";
     COLORREF color = RGB(255, 255, 0);
     int x = 18;
+    int height = 11;
   };
   // Draws as the tick does, with a font made anew; whether the window was shown anew.
   std::uint32_t marker = 0x123456;
@@ -138,8 +161,8 @@ TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
     ++marker;
     surface_->setPixel(40, 25, marker);  // outside the box's rows: only a showing carries it
     HDC dc = GetWindowDC(window_);
-    HFONT font = CreateFont(11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
-                            CLIP_TT_ALWAYS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
+    HFONT font = CreateFont(figure.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                            OUT_TT_PRECIS, CLIP_TT_ALWAYS, PROOF_QUALITY, VARIABLE_PITCH, "ARIAL");
     HGDIOBJ previous = SelectObject(dc, font);
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     SetTextColor(dc, figure.color);
@@ -177,8 +200,26 @@ TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
       {"the first colour again", nullptr, Figure{}, true},
       {"another reference point", nullptr, Figure{"71%", RGB(255, 255, 0), 17}, true},
       {"the first point again", nullptr, Figure{}, true},
+      {"another font", nullptr, Figure{"71%", RGB(255, 255, 0), 18, 13}, true},
+      {"the first font again", nullptr, Figure{}, true},
       {"a pixel of the box painted over",
        [](platform::Surface& s, HWND) { s.setPixel(10, 10, 0xFF00FF); }, Figure{}, true},
+      {"the other figure drawn into its own box below", &drawLowerFigure, Figure{}, false},
+      {"an opaque box beside it in the same rows",
+       [](platform::Surface&, HWND w) { drawThrough(w, RECT{32, 4, 36, 17}, ETO_OPAQUE, nullptr); },
+       Figure{}, false},
+      {"an opaque box overlapping one corner",
+       [](platform::Surface&, HWND w) { drawThrough(w, RECT{28, 14, 34, 20}, ETO_OPAQUE, nullptr); },
+       Figure{}, true},
+      {"a text without a box over it",
+       [](platform::Surface&, HWND w) { drawThrough(w, RECT{}, 0, "88"); }, Figure{}, true},
+      {"the icon drawn over it",
+       [](platform::Surface&, HWND w) {
+         HDC dc = GetWindowDC(w);
+         DrawIcon(dc, 2, 2, LoadIcon(1, "ZOZIR"));
+         ReleaseDC(w, dc);
+       },
+       Figure{}, true},
       {"the window painted anew",
        [](platform::Surface&, HWND w) { platform::paintMinimizedWindow(w); }, Figure{}, true},
       {"the same draw after it", nullptr, Figure{}, false},
@@ -186,7 +227,8 @@ TEST_F(MinimizedWindow, ARepeatedBoxedTextIsDrawnOnlyWhenItsBoxWouldChange) {
   for (const Case& c : cases) {
     if (c.before != nullptr) c.before(*surface_, window_);
     EXPECT_EQ(draw(c.figure), c.shown) << c.what;
-    if (c.figure.text == Figure{}.text && c.figure.color == Figure{}.color && c.figure.x == 18) {
+    if (c.figure.text == Figure{}.text && c.figure.color == Figure{}.color && c.figure.x == 18 &&
+        c.figure.height == 11) {
       EXPECT_EQ(boxPixels(), drawn) << c.what;
     }
   }

@@ -136,6 +136,10 @@ struct OwnWindow {
   int askedX = 0;
   int askedY = 0;
   std::vector<std::uint32_t> pixels;  // the last surface presented, 0x00RRGGBB
+  // The surface `pixels` was last made equal to, and its showings then: while both still
+  // hold, only the surface's changed rows can differ from `pixels`.
+  const Surface* syncedSurface = nullptr;
+  std::uint64_t syncedShowings = 0;
   // The icon's window background: the colour of its picture's bottom right corner (the
   // desktop's, behind the caption), for a manager that makes the window larger than the
   // picture (i3's smallest floating size).

@@ -271,6 +271,15 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
     return;
   Window id = static_cast<Window>(native);
   if (panelTakesPresent(id, surface)) return;
+  // Rows the surface did not write since the showing that made `pixels` equal to it
+  // hold what they held then: only its changed rows are compared.
+  int scanTop = 0;
+  int scanEnd = height;
+  if (window->syncedSurface == &surface && window->syncedShowings == surface.showings &&
+      width == window->width && height == window->height) {
+    scanTop = std::clamp(surface.changedTop, 0, height);
+    scanEnd = std::clamp(surface.changedBottom, scanTop, height);
+  }
   if (width != window->width || height != window->height) {
     destroyImage(*window);
     window->width = std::min(width, 8192);
@@ -289,10 +298,11 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
     return std::memcmp(&window->pixels[static_cast<std::size_t>(row) * window->width],
                        &surface.pixels[static_cast<std::size_t>(row) * width], rowBytes) != 0;
   };
-  int firstChanged = 0;
-  while (firstChanged < window->height && !rowChanged(firstChanged)) ++firstChanged;
-  if (firstChanged == window->height) firstChanged = -1;
-  int lastChanged = window->height - 1;
+  scanEnd = std::min(scanEnd, window->height);
+  int firstChanged = scanTop;
+  while (firstChanged < scanEnd && !rowChanged(firstChanged)) ++firstChanged;
+  if (firstChanged >= scanEnd) firstChanged = -1;
+  int lastChanged = scanEnd - 1;
   if (firstChanged >= 0) {
     // From the bottom a block of rows at a time (one comparison of the block), then row
     // by row inside the block that differs.
@@ -315,6 +325,9 @@ void X11Backend::present(NativeWindow native, const Surface& surface) {
                     &surface.pixels[static_cast<std::size_t>(row) * width], rowBytes);
     }
   }
+  // The caller counts this showing once it returns (presentWindow).
+  window->syncedSurface = &surface;
+  window->syncedShowings = surface.showings + 1;
   if (window->unpainted) {
     repaint(id, *window);
   } else if (firstChanged >= 0 && window->image != nullptr) {
