@@ -164,6 +164,8 @@ class Desktop {
                      dir_ + "/program.log");
   }
 
+  void stopProgram() { stop(program_); }
+
   Display* display() const { return display_; }
   Window root() const { return root_; }
 
@@ -453,6 +455,89 @@ TEST(ManagerReplaced, IconViewableAgain) {
   desktop.startManager(next);
   ASSERT_TRUE(desktop.managerReady());
   EXPECT_TRUE(viewableAndManaged()) << "after the manager was killed and " << next << " started";
+}
+
+// The frame the manager gave the icon is kept on the root for later starts, which then
+// map at once: whether kept from the first start, wrong for this manager (another theme)
+// or kept for another manager, the icon ends at the place the first start gave it, mapped
+// once at its size, and the root then holds the manager's own figure.
+TEST(FrameKeptForLaterStarts, EveryStartEndsAtTheFirstStartsPlace) {
+  if (!installed("openbox")) GTEST_SKIP() << "openbox is not installed";
+  Desktop desktop(dirFor("kept-frame"));
+  ASSERT_TRUE(desktop.startServer());
+  desktop.startManager("openbox");
+  ASSERT_TRUE(desktop.managerReady());
+  Display* display = desktop.display();
+  Atom kept = XInternAtom(display, "_HORLOGIX_ICON_FRAME", False);
+  Atom checkAtom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  auto readLongs = [&](Window window, Atom property, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 16, False, type, &actual, &format,
+                           &count, &after, &data) == Success && data != nullptr) {
+      auto* v = reinterpret_cast<unsigned long*>(data);
+      values.assign(v, v + count);
+      XFree(data);
+    }
+    return values;
+  };
+  // The manager selection may be taken before the check window is published.
+  std::vector<unsigned long> check;
+  for (int i = 0; i < 250 && check.size() != 1; ++i) {
+    check = readLongs(desktop.root(), checkAtom, XA_WINDOW);
+    if (check.size() != 1) usleep(20'000);
+  }
+  ASSERT_EQ(check.size(), 1u) << "openbox set no _NET_SUPPORTING_WM_CHECK within 5 s";
+  struct Case {
+    const char* what;
+    std::vector<long> planted;  // written on the root before the start; empty: left as it is
+  };
+  const Case cases[] = {
+      {"first start: the manager is asked", {}},
+      {"later start: the kept frame", {}},
+      {"a wrong frame kept for this manager", {static_cast<long>(check[0]), 9, 9, 30, 9}},
+      {"a frame kept for another manager", {static_cast<long>(check[0]) + 1, 9, 9, 30, 9}},
+  };
+  int firstX = -1, firstY = -1;
+  std::vector<unsigned long> firstExtents;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.planted.empty()) {
+      XChangeProperty(display, desktop.root(), kept, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(c.planted.data()), 5);
+    }
+    XSync(display, True);
+    auto start = Clock::now();
+    desktop.startProgram();
+    MapRecord record = watchIcon(desktop, start, 1500);
+    ASSERT_NE(record.icon, 0u) << "the icon was never mapped";
+    EXPECT_EQ(record.maps, 1);
+    for (auto [w, h] : record.sizesAfterMap) {
+      EXPECT_EQ(w, 48) << "resized after its map";
+      EXPECT_EQ(h, 52) << "resized after its map";
+    }
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, record.icon, desktop.root(), 0, 0, &x, &y, &child);
+    std::vector<unsigned long> extents =
+        readLongs(record.icon, XInternAtom(display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+    if (firstX < 0) {
+      firstX = x;
+      firstY = y;
+      firstExtents = extents;
+      ASSERT_EQ(firstExtents.size(), 4u) << "openbox gave the icon no _NET_FRAME_EXTENTS";
+    }
+    EXPECT_EQ(x, firstX);
+    EXPECT_EQ(y, firstY);
+    std::vector<unsigned long> expected = {check[0]};
+    expected.insert(expected.end(), firstExtents.begin(), firstExtents.end());
+    EXPECT_EQ(readLongs(desktop.root(), kept, XA_CARDINAL), expected)
+        << "the root does not hold the manager's frame for its check window";
+    desktop.stopProgram();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <ctime>
 
 namespace platform {
 
@@ -236,16 +238,112 @@ bool writeNewText(int oldFd, const ProfileEdit& edit, int tempFd) {
   return fsync(tempFd) == 0;
 }
 
+// The last file read, held whole, so that the next read of it (a start reads some twenty
+// values) costs one stat instead of an open and a scan. It stands for the file while
+// the file's device, inode, size, mode and change and modification times stay what they
+// were. Those times advance by the kernel's clock tick, so a file changed less than a
+// second before it was read is not held: a change of the same size in the same tick
+// would not show in them.
+constexpr off_t kHeldTextBytes = 64 * 1024;
+constexpr long long kSettledNs = 1'000'000'000;
+
+struct HeldFile {
+  std::string path;
+  struct stat identity {};
+  std::string text;
+};
+
+std::mutex heldMutex;
+HeldFile held;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mode == b.st_mode && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+long long nanoseconds(const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+// Whether the file's times are old enough to tell any later change (also false for times
+// in the future, a clock set back).
+bool settled(const struct stat& info) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long latest = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+  return nanoseconds(now) - latest >= kSettledNs;
+}
+
+void forgetHeldFile() {
+  std::lock_guard<std::mutex> lock(heldMutex);
+  held = HeldFile{};
+}
+
+// The text of the held file when `path` still names it.
+std::optional<std::string> heldText(const std::string& path) {
+  std::lock_guard<std::mutex> lock(heldMutex);
+  if (held.path.empty() || held.path != path) return std::nullopt;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !sameFile(info, held.identity)) return std::nullopt;
+  return held.text;
+}
+
+// Reads the whole of a small regular file at `fd`; false on a read error (what was read
+// is in *text) or when the file is not one to hold whole.
+bool readWhole(int fd, const struct stat& info, std::string* text, int* failed) {
+  *failed = 0;
+  if (!S_ISREG(info.st_mode) || info.st_size > kHeldTextBytes) return false;
+  text->resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text->size()) text->resize(text->size() * 2);
+    const ssize_t n = ::read(fd, text->data() + got, text->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *failed = errno;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text->resize(got);
+  return *failed == 0;
+}
+
 }  // namespace
 
 std::optional<std::string> readProfileValue(const std::string& path, const std::string& section,
                                             const std::string& key, std::string* problem) {
   sweepBeforeFirstRead(path);
+  if (std::optional<std::string> text = heldText(path)) {
+    StringSource source(*text);
+    return findProfileValue(source, section, key);
+  }
   std::string why;
   FileDescriptor fd(openRegularFile(AT_FDCWD, path.c_str(), &why));
   if (fd.get() < 0) {
     if (problem != nullptr) *problem = why;
     return std::nullopt;
+  }
+  struct stat info {};
+  std::string text;
+  int failed = 0;
+  if (fstat(fd.get(), &info) == 0 && readWhole(fd.get(), info, &text, &failed)) {
+    // Held only when what was read is the whole of the file as it stands.
+    struct stat after {};
+    if (fstat(fd.get(), &after) == 0 && sameFile(info, after) &&
+        text.size() == static_cast<std::size_t>(info.st_size) && settled(info)) {
+      std::lock_guard<std::mutex> lock(heldMutex);
+      held = HeldFile{path, info, text};
+    }
+    StringSource source(text);
+    return findProfileValue(source, section, key);
+  }
+  if (failed != 0) {
+    StringSource source(text);
+    std::optional<std::string> value = findProfileValue(source, section, key);
+    if (problem != nullptr) *problem = std::string("reading it failed: ") + std::strerror(failed);
+    return value;
   }
   FileSource source(fd.get());
   std::optional<std::string> value = findProfileValue(source, section, key);
@@ -268,6 +366,7 @@ bool writeProfileChanges(const std::string& path, const std::vector<ProfileChang
   };
   auto systemError = [&failed](const char* what) { return failed(what + std::string(std::strerror(errno))); };
   if (path.empty() || changes.empty()) return false;
+  forgetHeldFile();  // the file is replaced: the next read looks at it anew
   bool deletion = true;
   for (const ProfileChange& change : changes) {
     if (!isWritableProfileChange(change)) return false;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/kernel/profile_file.h"
@@ -53,6 +55,55 @@ TEST_F(ProfileFileTest, AWriteKeepsTheFileModeAndLeavesNoOtherFile) {
   }
   EXPECT_EQ(profile_test::fileMode(iniPath()), 0640u);
   EXPECT_EQ(directoryEntries(), std::vector<std::string>{kIni});
+}
+
+// A read is served from the text of the last file read while that file stays the same:
+// each change another program makes between two reads is seen by the second, including
+// those that keep the size and the inode, and those made in the same clock tick.
+TEST_F(ProfileFileTest, EveryChangeOfAnotherWriterIsSeenByTheNextRead) {
+  const std::string path = iniPath();
+  auto rewriteInPlace = [&](const std::string& text) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  };
+  const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  auto makeOld = [&] { ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0); };
+  struct Case {
+    const char* what;
+    bool oldFile;  // its times an hour old at the first read
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"rewritten in place in the same tick", false, [&] { rewriteInPlace("[Icon]\nX=2\n"); }},
+      {"an old file rewritten in place", true, [&] { rewriteInPlace("[Icon]\nX=2\n"); }},
+      {"rewritten in place, its modification time put back", true,
+       [&] {
+         rewriteInPlace("[Icon]\nX=2\n");
+         makeOld();
+       }},
+      {"replaced by another file of the same size and times", true,
+       [&] {
+         writeFile(path + ".new", "[Icon]\nX=2\n");
+         ASSERT_EQ(utimensat(AT_FDCWD, (path + ".new").c_str(), anHourAgo, 0), 0);
+         ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+       }},
+      {"removed", true, [&] { ASSERT_EQ(unlink(path.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path, "[Icon]\nX=1\n");
+    if (c.oldFile) makeOld();
+    EXPECT_EQ(GetPrivateProfileInt("Icon", "X", 0, kIni), 1);
+    EXPECT_EQ(GetPrivateProfileInt("Icon", "X", 0, kIni), 1);  // from the text held
+    c.change();
+    const int expected = c.what == std::string("removed") ? 0 : 2;
+    EXPECT_EQ(GetPrivateProfileInt("Icon", "X", 0, kIni), expected);
+    char text[8];
+    GetPrivateProfileString("Icon", "X", "none", text, sizeof text, kIni);
+    EXPECT_STREQ(text, expected == 0 ? "none" : "2");
+  }
 }
 
 TEST_F(ProfileFileTest, AWriteThroughASymbolicLinkUpdatesItsTarget) {

@@ -3,6 +3,9 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 struct X11Atoms {
@@ -31,8 +34,13 @@ struct X11Atoms {
   Atom recordOwnNetWmName;
   Atom recordOwnWmName;
   Atom recordWritten;
+  // On the root: the frame the running manager gives the icon (its check window and the
+  // four edges), so that a later start need not ask the manager before its map.
+  Atom iconFrame;
 
-  void intern(Display* display);
+  // Also interns `extra` in the same round trip, into Xlib's atom cache: later
+  // XInternAtom calls for those names are then answered without asking the server.
+  void intern(Display* display, const std::vector<std::string>& extra = {});
 };
 
 }  // namespace platform

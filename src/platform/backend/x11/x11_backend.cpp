@@ -42,9 +42,6 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error, MessagePoster p
   installQuietErrorHandler();
   auto backend = std::unique_ptr<X11Backend>(new X11Backend(display, std::move(poster), std::move(mover)));
   if (backend->timerFd_ < 0) return fail("cannot create a timer");
-  // The window active now is the one the icon hands the activation back to, should a
-  // manager give it to the icon as soon as it appears.
-  backend->activeWindow();
   return backend;
 }
 
@@ -56,7 +53,11 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
       visual_(DefaultVisual(display, screen_)),
       poster_(std::move(poster)),
       mover_(std::move(mover)) {
-  atoms_.intern(display_);
+  // Every atom the start needs, the instance claim's too, in one round trip.
+  std::vector<std::string> alsoNeeded = CitizenAtoms::names(screen_);
+  alsoNeeded.push_back(claimSelectionName());
+  alsoNeeded.push_back("_HORLOGIX_SESSION");
+  atoms_.intern(display_, alsoNeeded);
   citizen_.intern(display_, screen_);
   // The root tells when the active window or the window manager changes; a new manager
   // announces itself with a MANAGER message (StructureNotify).
@@ -69,12 +70,23 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
     startupId_ = id;
     unsetenv("DESKTOP_STARTUP_ID");
   }
+  timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+  openedAtMs_ = monotonicCoarseMs();
+}
+
+// Asked at the first wait, once the windows shown at the start have been sent to the
+// server with their maps: these answers are not needed for the first picture, and the
+// server answers them while the manager takes the icon on.
+void X11Backend::afterFirstMap() {
+  if (afterFirstMapDone_) return;
+  afterFirstMapDone_ = true;
+  // The window active now is the one the icon hands the activation back to, should a
+  // manager give it to the icon as soon as it appears.
+  activeWindow();
   // A held key repeats as presses alone, without a release between them, so that a key
   // held down since before a window had the focus stays known as such (x11_keyboard.cpp).
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
-  timerFd_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  openedAtMs_ = monotonicCoarseMs();
 }
 
 X11Backend::~X11Backend() {

@@ -116,6 +116,11 @@ struct OwnWindow {
   bool mapDeferred = false;  // shown, but mapped only when the loop next waits
   bool defaultPlace = false;  // the icon at its default place, ours to fit to the desktop
   bool frameAsked = false;    // the manager was asked for the icon's frame when it was made
+  // The frame this manager gave an icon before (kept on the root), used instead of
+  // asking: the manager's own figure is looked at once the icon is mapped.
+  bool frameRemembered = false;
+  long rememberedFrame[4] = {0, 0, 0, 0};
+  long eventMask = 0;  // what the window was created selecting
   bool placeToCheck = false;  // the icon just mapped: is it where it was asked to be?
   bool inFrame = false;  // reparented by the manager, as the event stream last told
   // The icon was shown before any manager ran, and one has framed it since: the place the
@@ -205,6 +210,7 @@ class X11Backend final : public Backend {
 
   // x11_instance_claim.cpp
   std::string claimFirstInstance(const std::string& token) override;
+  std::string claimSelectionName() const;  // _HORLOGIX_U<uid>_S<screen>
   void watchDescriptor(int fd) override {
     watchedFd_ = fd;
     watchedReady_ = true;
@@ -313,11 +319,15 @@ class X11Backend final : public Backend {
   // x11_map_watch.cpp: mapping, and mapping again what the window manager lost.
   void mapOwn(Window id, OwnWindow& own);
   void mapDeferredWindows();
+  void afterFirstMap();
   void prepareIconMap(Window id, OwnWindow& own);
   bool frameExtents(Window id, long extents[4], bool ask);
   // Asks the manager for the frame it will give the window, when it takes such requests.
   bool askFrameExtents(Window id);
   bool readFrameExtents(Window id, long extents[4]);
+  bool awaitFrameExtents(Window id, long extents[4]);
+  bool rememberedIconFrame(long extents[4]);
+  void rememberIconFrame(const long extents[4]);
   bool outerFrame(Window id, XRectangle* outer);
   void fitIconFrameInWorkArea(Window id, OwnWindow& own);
   // _NET_WORKAREA changed: an icon still at its default place moves to the new one.
@@ -497,6 +507,7 @@ class X11Backend final : public Backend {
   std::int64_t timerNextMs_ = kTimerUnset;
   // When the backend opened (monotonic), and whether start-up's freed memory was handed back.
   std::int64_t openedAtMs_ = 0;
+  bool afterFirstMapDone_ = false;  // the start's requests that wait until its map is sent
   bool startupTrimmed_ = false;
   // The titles an earlier instance left are still to be given back.
   bool titlesToRestore_ = false;

@@ -40,20 +40,22 @@ std::string startupValue(const std::string& value) {
 
 }  // namespace
 
+std::vector<std::string> CitizenAtoms::names(int screen) {
+  return {"_NET_WM_PING",           "_NET_WM_PID",          "WM_CLIENT_LEADER",
+          "_NET_STARTUP_ID",        "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO",
+          "_NET_FRAME_EXTENTS",     "_NET_REQUEST_FRAME_EXTENTS", "_NET_WORKAREA",
+          "_NET_SUPPORTED",         "MANAGER",              "WM_S" + std::to_string(screen)};
+}
+
 void CitizenAtoms::intern(Display* display, int screen) {
-  char selection[32];
-  std::snprintf(selection, sizeof selection, "WM_S%d", screen);
-  // Names in the order of the members, fetched in one round trip.
-  const char* names[] = {
-      "_NET_WM_PING",           "_NET_WM_PID",          "WM_CLIENT_LEADER",
-      "_NET_STARTUP_ID",        "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO",
-      "_NET_FRAME_EXTENTS",     "_NET_REQUEST_FRAME_EXTENTS", "_NET_WORKAREA",
-      "_NET_SUPPORTED",         "MANAGER",              selection,
-  };
-  constexpr int count = sizeof names / sizeof names[0];
-  static_assert(count * sizeof(Atom) == sizeof(CitizenAtoms));
+  // Fetched in one round trip, or from Xlib's cache when the backend's start asked.
+  std::vector<std::string> list = names(screen);
+  constexpr int count = sizeof(CitizenAtoms) / sizeof(Atom);
+  static_assert(count == 12);
+  std::vector<char*> pointers;
+  for (std::string& name : list) pointers.push_back(name.data());
   Atom atoms[count];
-  XInternAtoms(display, const_cast<char**>(names), count, False, atoms);
+  XInternAtoms(display, pointers.data(), count, False, atoms);
   Atom* members[count] = {
       &netWmPing,       &netWmPid,            &wmClientLeader,
       &netStartupId,    &netStartupInfoBegin, &netStartupInfo,

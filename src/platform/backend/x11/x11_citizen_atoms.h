@@ -5,6 +5,9 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 struct CitizenAtoms {
@@ -22,6 +25,7 @@ struct CitizenAtoms {
   Atom managerSelection;  // WM_S<screen>
 
   void intern(Display* display, int screen);
+  static std::vector<std::string> names(int screen);  // in the order of the members
 };
 
 }  // namespace platform

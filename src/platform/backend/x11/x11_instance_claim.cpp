@@ -15,10 +15,12 @@
 
 namespace platform {
 
+std::string X11Backend::claimSelectionName() const {
+  return "_HORLOGIX_U" + std::to_string(getuid()) + "_S" + std::to_string(screen_);
+}
+
 std::string X11Backend::claimFirstInstance(const std::string& token) {
-  std::string selectionName =
-      "_HORLOGIX_U" + std::to_string(getuid()) + "_S" + std::to_string(screen_);
-  Atom selection = XInternAtom(display_, selectionName.c_str(), False);
+  Atom selection = XInternAtom(display_, claimSelectionName().c_str(), False);
   Atom tokenProperty = XInternAtom(display_, "_HORLOGIX_SESSION", False);
   std::string result;
   XGrabServer(display_);
@@ -41,8 +43,9 @@ std::string X11Backend::claimFirstInstance(const std::string& token) {
         readByteProperty(display_, owner, tokenProperty, XA_STRING, 4096);
     if (published) result = *published;
   }
+  // The last reply came under the grab; the release needs no answer, only to go out.
   XUngrabServer(display_);
-  XSync(display_, False);
+  XFlush(display_);
   return result;
 }
 

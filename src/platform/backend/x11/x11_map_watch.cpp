@@ -5,8 +5,12 @@
 // its own) are set and it is configured before the map, never resized after. At its
 // default place the whole icon, the manager's frame included, lies bottom left inside
 // the work area: the frame is asked for before the map (_NET_REQUEST_FRAME_EXTENTS)
-// where the manager offers that, and measured after the map otherwise. The icon keeps
-// StaticGravity, so a recorded place is where the icon itself goes.
+// where the manager offers that, and measured after the map otherwise. The answer is
+// kept on the root (_HORLOGIX_ICON_FRAME, with the manager's check window), so that a
+// later start under the same manager maps at once instead of waiting for the manager;
+// the frame the manager then gives is compared with it after the map, and a different
+// one (another theme, another manager) moves the icon to its place and is kept instead.
+// The icon keeps StaticGravity, so a recorded place is where the icon itself goes.
 //
 // A manager that is starting or being replaced can drop a map request. Each request is
 // looked at again later (MapWatch), and so is every shown window when the manager
@@ -16,7 +20,10 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_properties.h"
@@ -25,6 +32,21 @@ namespace platform {
 namespace {
 
 constexpr int kFrameAnswerTries = 50;  // 2 ms apart: a manager answers in well under that
+// The answer to the request sent when the icon was made: asked once more after the first
+// span (a manager being replaced may drop it), given up after the second.
+constexpr int kFrameAnswerAskAgainMs = 50;
+constexpr int kFrameAnswerGiveUpMs = 100;
+
+struct PropertyWanted {
+  Window window;
+  Atom atom;
+};
+
+Bool isPropertyChange(Display*, XEvent* event, XPointer arg) {
+  const auto* wanted = reinterpret_cast<const PropertyWanted*>(arg);
+  return event->type == PropertyNotify && event->xproperty.window == wanted->window &&
+         event->xproperty.atom == wanted->atom;
+}
 constexpr long kIconicState = 3;
 constexpr long kNormalState = 1;
 
@@ -52,7 +74,16 @@ void X11Backend::mapOwn(Window id, OwnWindow& own) {
   if (own.kind == WindowKind::Icon) {
     prepareIconMap(id, own);  // while still unmapped for moveNative
     own.mapDeferred = false;
-    XMapRaised(display_, id);
+    // The place, the size and the raise go in one request before the map, so that a
+    // manager has one configure request to handle before it takes the icon on.
+    XWindowChanges changes{};
+    changes.x = own.x;
+    changes.y = own.y;
+    changes.width = own.width;
+    changes.height = own.height;
+    changes.stack_mode = Above;
+    XConfigureWindow(display_, id, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
+    XMapWindow(display_, id);
   } else {
     own.mapDeferred = false;
     XMapRaised(display_, id);
@@ -66,13 +97,23 @@ void X11Backend::mapDeferredWindows() {
   for (auto& [id, window] : ownWindows_) {
     if (window.mapDeferred) mapOwn(id, window);
   }
+  afterFirstMap();
 }
 
 void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
   if (own.defaultPlace) {
     long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
-    // Asked when the icon was made, the manager has mostly answered by now.
-    bool known = (own.frameAsked && readFrameExtents(id, extents)) || frameExtents(id, extents, true);
+    bool known = false;
+    if (own.frameRemembered) {
+      std::copy(own.rememberedFrame, own.rememberedFrame + 4, extents);
+      known = true;
+    } else if (own.frameAsked) {
+      // Asked when the icon was made: the answer may have come meanwhile.
+      known = awaitFrameExtents(id, extents);
+      if (known) rememberIconFrame(extents);
+    } else {
+      known = frameExtents(id, extents, true);
+    }
     XRectangle area = workArea();
     // The default place keeps its distances to the left and bottom edges of the screen,
     // now from the work area's and outside the frame.
@@ -95,8 +136,9 @@ void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
     own.defaultX = x;
     own.defaultY = y;
   }
+  // The icon's property changes were wanted only for the manager's answer.
+  if (own.frameAsked) XSelectInput(display_, id, own.eventMask);
   writeSizeHints(id, own);
-  XMoveResizeWindow(display_, id, own.x, own.y, own.width, own.height);
   own.askedX = own.x;
   own.askedY = own.y;
   own.placeToCheck = true;
@@ -123,6 +165,50 @@ bool X11Backend::readFrameExtents(Window id, long extents[4]) {
   if (!values || values->size() < 4) return false;
   for (int i = 0; i < 4; ++i) extents[i] = std::clamp(static_cast<long>((*values)[i]), 0L, 512L);
   return true;
+}
+
+// The manager's answer to the request sent when the icon was made, which set the icon
+// to tell its property changes: its _NET_FRAME_EXTENTS being written wakes the wait.
+bool X11Backend::awaitFrameExtents(Window id, long extents[4]) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  bool askedAgain = false;
+  PropertyWanted wanted{id, citizen_.netFrameExtents};
+  for (;;) {
+    if (readFrameExtents(id, extents)) return true;
+    XEvent event;
+    while (!XCheckIfEvent(display_, &event, isPropertyChange, reinterpret_cast<XPointer>(&wanted))) {
+      int waited = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+      if (waited >= kFrameAnswerGiveUpMs) return false;
+      if (!askedAgain && waited >= kFrameAnswerAskAgainMs) {
+        askedAgain = true;
+        if (!askFrameExtents(id)) return false;
+      }
+      int span = (askedAgain ? kFrameAnswerGiveUpMs : kFrameAnswerAskAgainMs) - waited;
+      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+      poll(&fd, 1, std::max(span, 1));
+    }
+  }
+}
+
+// The frame kept on the root for the manager that runs now (its check window).
+bool X11Backend::rememberedIconFrame(long extents[4]) {
+  Window check = checkWindow();
+  if (check == 0) return false;
+  auto values = readLongProperty(display_, root_, atoms_.iconFrame, XA_CARDINAL);
+  if (!values || values->size() != 5 || (*values)[0] != check) return false;
+  for (int i = 0; i < 4; ++i)
+    extents[i] = static_cast<long>(std::min<unsigned long>((*values)[i + 1], 512));
+  return true;
+}
+
+void X11Backend::rememberIconFrame(const long extents[4]) {
+  Window check = checkWindow();
+  if (check == 0) return;
+  long values[5] = {static_cast<long>(check), extents[0], extents[1], extents[2], extents[3]};
+  XChangeProperty(display_, root_, atoms_.iconFrame, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(values), 5);
 }
 
 // The manager's frame around the window: true with the four widths when known (none
@@ -270,6 +356,15 @@ void X11Backend::mapNoticed(Window id, OwnWindow& own) {
     }
   }
   if (own.defaultPlace) fitIconFrameInWorkArea(id, own);
+  // Placed by the frame kept from an earlier start: the manager's own figure decides.
+  if (own.frameRemembered) {
+    own.frameRemembered = false;
+    long actual[4];
+    if (readFrameExtents(id, actual) && !std::equal(actual, actual + 4, own.rememberedFrame)) {
+      rememberIconFrame(actual);
+      workAreaChanged();
+    }
+  }
 }
 
 void X11Backend::lookAtPendingMaps() {

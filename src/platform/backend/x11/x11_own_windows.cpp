@@ -112,9 +112,18 @@ NativeWindow X11Backend::createWindow(WindowKind kind, int width, int height) {
                     reinterpret_cast<const unsigned char*>(kMotifNoDecorations), 5);
   }
 
-  // The frame the icon will have decides where it goes; the manager's answer then comes
-  // while the rest of start-up goes on, rather than being waited for at the map.
-  if (icon) record.frameAsked = askFrameExtents(window);
+  // The frame the icon will have decides where it goes: the one this manager gave the
+  // icon before, or else the manager's answer, which then comes while the rest of
+  // start-up goes on, rather than being asked for at the map.
+  record.eventMask = attributes.event_mask;
+  if (icon) {
+    record.frameRemembered = rememberedIconFrame(record.rememberedFrame);
+    if (!record.frameRemembered) {
+      XSelectInput(display_, window, record.eventMask | PropertyChangeMask);
+      record.frameAsked = askFrameExtents(window);
+      if (!record.frameAsked) XSelectInput(display_, window, record.eventMask);
+    }
+  }
 
   auto [slot, inserted] = ownWindows_.emplace(window, std::move(record));
   slot->second.image = createImage(display_, visual_, slot->second);
