@@ -99,5 +99,16 @@ alive() { kill -0 "$1" 2>/dev/null; }
 icon_shown() { xdotool search --onlyvisible --class '^Horlogix$' >/dev/null 2>&1; }
 # The first viewable window whose title matches the pattern, or nothing.
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# The first window (viewable or not) whose title matches, asked again for up to 10 s:
+# xdotool's search ends with an X error, printing nothing, when a window it walks goes
+# away meanwhile (a manager's own windows at its start). Returns 1 when none came.
+window_named() {
+  for _ in $(seq 100); do
+    found=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 settings_dialog() { find_window 'Settings\.\.\.$'; }
 dialog_open() { [ -n "$(settings_dialog)" ]; }

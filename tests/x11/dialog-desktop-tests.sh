@@ -156,8 +156,7 @@ else
   begin "a click on the icon under its About box activates About"
   xterm -T other -e sleep 120 &
   pids="$pids $!"
-  wait_until 100 sh -c '[ -n "$(xdotool search --name "^other$" 2>/dev/null)" ]' || fail "no xterm"
-  other=$(xdotool search --name '^other$' | head -n 1)
+  other=$(window_named '^other$') || fail "no xterm window 10 s after its start"
   wait_until 50 is_normal "$other"
   start_first
   xdotool mousemove --window "$icon" 10 10 click 3

@@ -136,8 +136,7 @@ xterm -T notes -e sh -c 'sleep 120' &
 xterm_pid=$!
 pids="$pids $xterm_pid"
 notes=
-wait_until 100 sh -c 'xdotool search --sync --name "^notes$" >/dev/null 2>&1' || fail "no xterm"
-notes=$(xdotool search --name '^notes$' | head -n 1)
+notes=$(window_named '^notes$') || fail "no xterm window 10 s after its start"
 wait_until 100 sh -c "xprop -id $notes WM_STATE 2>/dev/null | grep -q Normal"
 xdotool windowactivate --sync "$notes" >/dev/null 2>&1
 write_settings Yes Yes No

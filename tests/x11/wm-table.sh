@@ -111,8 +111,8 @@ run_manager() {
   alpha_pid=$!
   xterm -T beta -geometry 60x12+420+330 -e sleep 600 2>/dev/null &
   beta_pid=$!
-  A=$(xdotool search --sync --name '^alpha$' | head -n1)
-  B=$(xdotool search --sync --name '^beta$' | head -n1)
+  A=$(window_named '^alpha$') || { fail "no window named alpha 10 s after its xterm started"; wm_stop; return 1; }
+  B=$(window_named '^beta$') || { fail "no window named beta 10 s after its xterm started"; wm_stop; return 1; }
   # A long title of its own on alpha: 1200 bytes of UTF-8 as _NET_WM_NAME, "omega" as WM_NAME.
   long=$(printf '\303\251%.0s' $(seq 600))
   LC_ALL=C.UTF-8 xprop -id "$A" -f _NET_WM_NAME 8u -set _NET_WM_NAME "$long"

@@ -25,6 +25,7 @@ extern char** environ;
 namespace {
 
 using x11test::run;
+using x11test::windowNamed;
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 20) {
@@ -111,8 +112,8 @@ class ProgramTest : public testing::Test {
                     const_cast<char*>("-e"), const_cast<char*>("sleep"), const_cast<char*>("600"),
                     nullptr};
     if (posix_spawnp(pid, "xterm", nullptr, nullptr, argv, environ) != 0) return 0;
-    std::string id = run(std::string("xdotool search --sync --name '^") + title + "$' | head -n1");
-    unsigned long window = std::stoul(id);
+    unsigned long window = windowNamed(std::string("^") + title + "$");
+    if (window == 0) return 0;
     waitFor([&] { return run("xprop -id " + hex(window) + " WM_STATE").find("Normal") != std::string::npos; });
     return window;
   }
