@@ -73,7 +73,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/../README.md ${HORLOGIX_PACKAGE_DOCS}/co
 
 # The package's dependencies come from the libraries the program actually links
 # (dpkg-shlibdeps), not from a hand-kept list; only the libraries it opens at run time
-# (fontconfig on a font match cache miss, libsndfile and libasound on the first sound),
+# (fontconfig on a font match cache miss, FreeType with the first font, libsndfile and
+# libasound on the first sound),
 # which dpkg-shlibdeps cannot see, are named here, with the versions their symbols or
 # shlibs files give for what we call.
 set(CPACK_PACKAGE_NAME horlogix)
@@ -96,7 +97,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libfontconfig1 (>= 2.13), libsndfile1 (>= 1.0.20), libasound2 (>= 1.0.16)")
+    "libfontconfig1 (>= 2.13), libfreetype6 (>= 2.2.1), libsndfile1 (>= 1.0.20), libasound2 (>= 1.0.16)")
 # libsystemd0: sd-bus, opened only for the icon in a panel (Panel=Yes).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, libsystemd0")
 include(CPack)

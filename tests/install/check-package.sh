@@ -2,8 +2,8 @@
 # Builds the Debian package as tools/package.sh makes it (its own build tree below
 # BUILD_DIR, with Debian's hardening flags) into a temporary directory and checks it:
 # - its Depends: the libraries dpkg-shlibdeps finds in the program (libc, X11...) and the
-#   three it cannot see because the program opens them at run time (libsndfile,
-#   libasound, fontconfig). Without them, an install on a system lacking them would be a
+#   four it cannot see because the program opens them at run time (libsndfile,
+#   libasound, fontconfig, FreeType). Without them, an install on a system lacking them would be a
 #   clock without sound, or without figures on a first start.
 # - the program it holds runs (--version), unpacked.
 # - lintian: no error, no warning and no information tag (the hardening tags among
@@ -26,7 +26,7 @@ failures=0
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
-for wanted in 'libfontconfig1 (>= 2.13)' 'libsndfile1 (>= 1.0.20)' 'libasound2 (>= 1.0.16)' 'libc6 (>=' 'libx11-6' 'libstdc++6 (>='; do
+for wanted in 'libfontconfig1 (>= 2.13)' 'libfreetype6 (>= 2.2.1)' 'libsndfile1 (>= 1.0.20)' 'libasound2 (>= 1.0.16)' 'libc6 (>=' 'libx11-6' 'libstdc++6 (>='; do
   case ", $depends," in
     *", $wanted"*) ;;
     *) echo "FAIL: Depends lacks $wanted"; failures=$((failures + 1)) ;;

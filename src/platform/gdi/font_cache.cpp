@@ -8,10 +8,6 @@
 // cell keeps exactly the requested height. A negative height is the em itself.
 #include "platform/gdi/font_cache.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,6 +23,7 @@
 #include "platform/gdi/font_match.h"
 #include "platform/gdi/font_match_cache.h"
 #include "platform/gdi/fontconfig_library.h"
+#include "platform/gdi/freetype_library.h"
 #include "platform/gdi/shaping_library.h"
 #include "platform/kernel/startup_pages.h"
 
@@ -44,13 +41,14 @@ struct StoredGlyph {
 };
 
 
-class FreeTypeLibrary {
+// FreeType's state, made once with the first font; null when FreeType cannot be used.
+class FreeTypeInstance {
  public:
-  FreeTypeLibrary() {
-    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  FreeTypeInstance() {
+    if (!freetypeLibrary().usable || freetypeLibrary().initFreeType(&library_) != 0) library_ = nullptr;
   }
-  ~FreeTypeLibrary() {
-    if (library_ != nullptr) FT_Done_FreeType(library_);
+  ~FreeTypeInstance() {
+    if (library_ != nullptr) freetypeLibrary().doneFreeType(library_);
   }
   FT_Library get() const { return library_; }
 
@@ -134,11 +132,11 @@ struct RealizedFont::Impl {
 
   ~Impl() {
     if (harfbuzz != nullptr) destroyHarfbuzz(harfbuzz);
-    if (face != nullptr) FT_Done_Face(face);
+    if (face != nullptr) freetypeLibrary().doneFace(face);
   }
 
   void render(char32_t codePoint, StoredGlyph* out) const {
-    renderIndex(FT_Get_Char_Index(face, codePoint), out);
+    renderIndex(freetypeLibrary().charIndex(face, codePoint), out);
   }
 
   void renderIndex(unsigned index, StoredGlyph* out) const {
@@ -146,10 +144,10 @@ struct RealizedFont::Impl {
     out->ink.clear();
     out->rows.clear();
     out->present = index != 0;
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
+    if (freetypeLibrary().loadGlyph(face, index, FT_LOAD_TARGET_MONO) != 0) return;
     FT_GlyphSlot slot = face->glyph;
     out->glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
+    if (freetypeLibrary().renderGlyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return;
     int width = static_cast<int>(bitmap.width);
@@ -202,11 +200,11 @@ bool RealizedFont::coversSlow(char32_t codePoint) const {
     latin1Coverage_[codePoint] = present ? kCovered : kMissing;
     return present;
   }
-  return FT_Get_Char_Index(impl_->face, codePoint) != 0;
+  return freetypeLibrary().charIndex(impl_->face, codePoint) != 0;
 }
 
 unsigned RealizedFont::glyphIndex(char32_t codePoint) const {
-  return FT_Get_Char_Index(impl_->face, codePoint);
+  return freetypeLibrary().charIndex(impl_->face, codePoint);
 }
 
 const Glyph& RealizedFont::glyphAt(unsigned index) const {
@@ -322,7 +320,7 @@ std::unique_ptr<RealizedFont> openFont(FT_Library library, const FontRequest& re
   impl->request = request;
   impl->family = matched.family;
   impl->file = matched.file;
-  if (FT_New_Face(library, matched.file.c_str(), matched.index, &impl->face) != 0) {
+  if (freetypeLibrary().newFace(library, matched.file.c_str(), matched.index, &impl->face) != 0) {
     impl->face = nullptr;
     return nullptr;
   }
@@ -330,7 +328,7 @@ std::unique_ptr<RealizedFont> openFont(FT_Library library, const FontRequest& re
   long unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
   long winAscent = face->ascender;
   long winDescent = -face->descender;
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (auto* os2 = static_cast<TT_OS2*>(freetypeLibrary().sfntTable(face, FT_SFNT_OS2));
       os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
     winAscent = os2->usWinAscent;
     winDescent = os2->usWinDescent;
@@ -343,7 +341,7 @@ std::unique_ptr<RealizedFont> openFont(FT_Library library, const FontRequest& re
   int cell = std::min(std::abs(height), kMaxPixelsPerEm);
   int ppem = height > 0 ? roundedRatio(cell * unitsPerEm, winAscent + winDescent) : cell;
   ppem = std::clamp(ppem, 1, kMaxPixelsPerEm);
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) return nullptr;
+  if (freetypeLibrary().setPixelSizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) return nullptr;
   impl->ppem = ppem;
   impl->ascent = roundedRatio(winAscent * ppem, unitsPerEm);
   if (height > 0) {
@@ -369,7 +367,7 @@ struct CachedFallback {
 
 // The library is declared first so that it outlives the faces opened with it.
 struct FontCache {
-  FreeTypeLibrary library;
+  FreeTypeInstance library;
   std::vector<CachedFont> fonts;
   std::vector<CachedFallback> fallbacks;
 };
@@ -388,14 +386,14 @@ std::unique_ptr<RealizedFont> openFallbackFace(FT_Library library, const FontMat
   impl->source = match;
   impl->family = match.family;
   impl->file = match.file;
-  if (FT_New_Face(library, match.file.c_str(), match.index, &impl->face) != 0) {
+  if (freetypeLibrary().newFace(library, match.file.c_str(), match.index, &impl->face) != 0) {
     impl->face = nullptr;
     return nullptr;
   }
   FT_Face face = impl->face;
   if (!FT_IS_SCALABLE(face)) return nullptr;
   ppem = std::clamp(ppem, 1, kMaxPixelsPerEm);
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) return nullptr;
+  if (freetypeLibrary().setPixelSizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) return nullptr;
   impl->ppem = ppem;
   impl->ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
   impl->descent = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
