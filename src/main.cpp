@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "desktop/command_line.h"
@@ -14,6 +15,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/x11/open_x11_backend.h"
 #include "platform/dialog/largest_dialog.h"
+#include "platform/gdi/font_cache.h"
 #include "platform/kernel/profile_batch.h"
 #include "platform/session/session.h"
 #include "platform/win16.h"
@@ -21,12 +23,48 @@
 #include "shell/shell.h"
 #include "state/runtime_state.h"
 
+extern char** environ;
+
+namespace {
+
+// The font the icon's figures and caption are drawn with (tick/icon_step.cpp), the one
+// font the first picture needs.
+platform::FontRequest iconFont() {
+  platform::FontRequest request;
+  request.height = 11;
+  request.weight = FW_NORMAL;
+  std::strcpy(request.face, "ARIAL");
+  return request;
+}
+
+// The backend takes DESKTOP_STARTUP_ID out of the environment while the font work may
+// still read it (FreeType and fontconfig look up their variables). Moved to the end
+// first, its removal shifts no other entry under a reader's feet.
+void moveToEnvironmentEnd(const char* name) {
+  const std::size_t length = std::strlen(name);
+  char** found = nullptr;
+  char** entry = environ;
+  for (; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') found = entry;
+  }
+  if (found == nullptr) return;
+  char* moved = *found;
+  for (char** next = found; next + 1 < entry; ++next) next[0] = next[1];
+  entry[-1] = moved;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Past a file size limit (ulimit -f) a write then fails with EFBIG, which the settings
   // file reports like a full disk, instead of the signal ending the program mid-write.
   std::signal(SIGXFSZ, SIG_IGN);
   if (int status = desktop::handleCommandLine(argc, argv, stdout, stderr); status >= 0) return status;
   desktop::noteWaylandSession(stderr);
+  // The icon's font is matched, opened and its figures rendered on a thread of its own
+  // while this one opens the display and waits for the server's answers.
+  moveToEnvironmentEnd("DESKTOP_STARTUP_ID");
+  platform::FontWorkScope fontWork({iconFont()});
   std::string error;
   auto backend = platform::openX11Backend(&error, [] {
     if (IsWindow(state.mainWindow)) {

@@ -8,6 +8,10 @@
 // cell keeps exactly the requested height. A negative height is the em itself.
 #include "platform/gdi/font_cache.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -372,9 +376,40 @@ struct FontCache {
   std::vector<CachedFallback> fallbacks;
 };
 
-FontCache& fontCache() {
+// The cache itself, for the font work's thread, which fills it before anyone else may look.
+FontCache& cacheStore() {
   static FontCache cache;
   return cache;
+}
+
+// The font work started ahead (startFontWork): its thread, joined by the first use of the
+// cache from the program's thread. Only that thread reads or writes this.
+struct FontWork {
+  std::vector<FontRequest> requests;
+  void (*beforeWork)() = nullptr;
+  pthread_t thread{};
+  void* stack = MAP_FAILED;
+  bool pending = false;
+};
+constexpr std::size_t kFontWorkStackBytes = 1 << 20;
+
+FontWork& fontWork() {
+  static FontWork work;
+  return work;
+}
+
+void awaitFontWork() {
+  FontWork& work = fontWork();
+  if (!work.pending) return;
+  work.pending = false;
+  pthread_join(work.thread, nullptr);
+  munmap(work.stack, kFontWorkStackBytes);
+  work.stack = MAP_FAILED;
+}
+
+FontCache& fontCache() {
+  awaitFontWork();
+  return cacheStore();
 }
 
 FT_Library freetype() { return fontCache().library.get(); }
@@ -414,25 +449,83 @@ const RealizedFont* openFallback(FT_Library library, const FontMatch& match, int
 }  // namespace
 
 
-void renderFigureGlyphsAhead() {
+namespace {
+
+void renderFigureGlyphs(FontCache& cache) {
   // The figures' digits, signs and units, and the clock's separator and AM/PM.
   static constexpr char kFigureCharacters[] = "0123456789%-.:AGMPT";
-  for (const CachedFont& cached : fontCache().fonts) {
+  for (const CachedFont& cached : cache.fonts) {
     if (cached.font == nullptr) continue;
     for (const char* c = kFigureCharacters; *c != '\0'; ++c)
       cached.font->glyph(static_cast<unsigned char>(*c));
   }
 }
 
-const RealizedFont* realizeFont(const FontRequest& request) {
-  FontCache& cache = fontCache();
+const RealizedFont* realizeIn(FontCache& cache, const FontRequest& request) {
   for (const CachedFont& cached : cache.fonts) {
     if (sameRequest(cached.request, request)) return cached.font.get();
   }
   // A failed request is remembered too, so a missing font is not searched for every second.
   cache.fonts.push_back(CachedFont{request, openFont(cache.library.get(), request)});
-  addSettleStep(&renderFigureGlyphsAhead);
   return cache.fonts.back().font.get();
 }
+
+void* runFontWork(void*) {
+  FontWork& work = fontWork();
+  if (work.beforeWork != nullptr) work.beforeWork();
+  FontCache& cache = cacheStore();
+  for (const FontRequest& request : work.requests) realizeIn(cache, request);
+  renderFigureGlyphs(cache);
+  return nullptr;
+}
+
+}  // namespace
+
+void renderFigureGlyphsAhead() { renderFigureGlyphs(fontCache()); }
+
+const RealizedFont* realizeFont(const FontRequest& request) {
+  const RealizedFont* font = realizeIn(fontCache(), request);
+  addSettleStep(&renderFigureGlyphsAhead);
+  return font;
+}
+
+bool startFontWork(std::vector<FontRequest> requests, void (*beforeWork)()) {
+  FontWork& work = fontWork();
+  if (work.pending) return false;
+  work.requests = std::move(requests);
+  work.beforeWork = beforeWork;
+  // Its stack is mapped for it and unmapped at the join: a stack the C library kept for
+  // the next thread would stay resident for the life of the process.
+  work.stack = mmap(nullptr, kFontWorkStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (work.stack == MAP_FAILED) return false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) {
+    munmap(work.stack, kFontWorkStackBytes);
+    work.stack = MAP_FAILED;
+    return false;
+  }
+  // Every signal blocked on the thread: the program takes its end signals from a signalfd
+  // once it has blocked them on its own thread, and one delivered here meanwhile would end
+  // the process with the signal's default action instead.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  work.pending = pthread_attr_setstack(&attributes, work.stack, kFontWorkStackBytes) == 0 &&
+                 pthread_create(&work.thread, &attributes, &runFontWork, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attributes);
+  if (!work.pending) {
+    munmap(work.stack, kFontWorkStackBytes);
+    work.stack = MAP_FAILED;
+    return false;
+  }
+  addSettleStep(&renderFigureGlyphsAhead);
+  return true;
+}
+
+bool fontWorkPending() { return fontWork().pending; }
+
+void finishFontWork() { awaitFontWork(); }
 
 }  // namespace platform

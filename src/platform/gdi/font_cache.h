@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -102,5 +103,32 @@ const RealizedFont* realizeFont(const FontRequest& request);
 // and does not go back to FreeType and the font file for them (run before start-up's
 // pages are given back).
 void renderFigureGlyphsAhead();
+
+// Starts the font work a first picture needs on a thread of its own, so that it runs while
+// the program opens the display and waits for the X server: FreeType opened, each of
+// `requests` realized (matched, by the match cache or fontconfig, and opened) and the
+// figures' glyphs rendered in them. The first use of the cache afterwards (realizeFont,
+// text drawn) waits for the thread to end if it has not yet; until then the thread alone
+// touches the cache. `beforeWork`, when given, runs first on the thread (a test holds the
+// work back with it). False when no thread could be made (nothing is then done ahead:
+// fonts are realized on first use), or work is still pending.
+bool startFontWork(std::vector<FontRequest> requests, void (*beforeWork)() = nullptr);
+
+// Whether work started ahead has not yet been waited for.
+bool fontWorkPending();
+
+// Waits for work started ahead to end, if it has not yet been waited for. The process
+// must not end with the thread running: its end destroys the cache the thread fills.
+void finishFontWork();
+
+// Font work started ahead for a scope (the program's main), finished at its end however
+// the scope is left.
+class FontWorkScope {
+ public:
+  explicit FontWorkScope(std::vector<FontRequest> requests) { startFontWork(std::move(requests)); }
+  ~FontWorkScope() { finishFontWork(); }
+  FontWorkScope(const FontWorkScope&) = delete;
+  FontWorkScope& operator=(const FontWorkScope&) = delete;
+};
 
 }  // namespace platform
