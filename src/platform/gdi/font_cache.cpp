@@ -377,20 +377,22 @@ struct FontCache {
 };
 
 // The cache itself, for the font work's thread, which fills it before anyone else may look.
-FontCache& cacheStore() {
+// (Inlined, as the helpers below on the path each tick takes, so that the code the idle
+// program runs stays in the functions the idle layout names.)
+[[gnu::always_inline]] inline FontCache& cacheStore() {
   static FontCache cache;
   return cache;
 }
 
 // The font work started ahead (startFontWork): its thread, joined by the first use of the
-// cache from the program's thread. Only that thread reads or writes this.
+// cache from the program's thread. Only that thread reads or writes this and the flag.
 struct FontWork {
   std::vector<FontRequest> requests;
   void (*beforeWork)() = nullptr;
   pthread_t thread{};
   void* stack = MAP_FAILED;
-  bool pending = false;
 };
+bool fontWorkStarted = false;  // and not yet joined
 constexpr std::size_t kFontWorkStackBytes = 1 << 20;
 
 FontWork& fontWork() {
@@ -398,17 +400,16 @@ FontWork& fontWork() {
   return work;
 }
 
-void awaitFontWork() {
+void joinFontWork() {
   FontWork& work = fontWork();
-  if (!work.pending) return;
-  work.pending = false;
+  fontWorkStarted = false;
   pthread_join(work.thread, nullptr);
   munmap(work.stack, kFontWorkStackBytes);
   work.stack = MAP_FAILED;
 }
 
 FontCache& fontCache() {
-  awaitFontWork();
+  if (fontWorkStarted) joinFontWork();
   return cacheStore();
 }
 
@@ -461,7 +462,7 @@ void renderFigureGlyphs(FontCache& cache) {
   }
 }
 
-const RealizedFont* realizeIn(FontCache& cache, const FontRequest& request) {
+[[gnu::always_inline]] inline const RealizedFont* realizeIn(FontCache& cache, const FontRequest& request) {
   for (const CachedFont& cached : cache.fonts) {
     if (sameRequest(cached.request, request)) return cached.font.get();
   }
@@ -484,14 +485,16 @@ void* runFontWork(void*) {
 void renderFigureGlyphsAhead() { renderFigureGlyphs(fontCache()); }
 
 const RealizedFont* realizeFont(const FontRequest& request) {
-  const RealizedFont* font = realizeIn(fontCache(), request);
-  addSettleStep(&renderFigureGlyphsAhead);
+  FontCache& cache = fontCache();
+  const std::size_t known = cache.fonts.size();
+  const RealizedFont* font = realizeIn(cache, request);
+  if (cache.fonts.size() != known) addSettleStep(&renderFigureGlyphsAhead);
   return font;
 }
 
 bool startFontWork(std::vector<FontRequest> requests, void (*beforeWork)()) {
   FontWork& work = fontWork();
-  if (work.pending) return false;
+  if (fontWorkStarted) return false;
   work.requests = std::move(requests);
   work.beforeWork = beforeWork;
   // Its stack is mapped for it and unmapped at the join: a stack the C library kept for
@@ -511,11 +514,11 @@ bool startFontWork(std::vector<FontRequest> requests, void (*beforeWork)()) {
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  work.pending = pthread_attr_setstack(&attributes, work.stack, kFontWorkStackBytes) == 0 &&
-                 pthread_create(&work.thread, &attributes, &runFontWork, nullptr) == 0;
+  fontWorkStarted = pthread_attr_setstack(&attributes, work.stack, kFontWorkStackBytes) == 0 &&
+                    pthread_create(&work.thread, &attributes, &runFontWork, nullptr) == 0;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_attr_destroy(&attributes);
-  if (!work.pending) {
+  if (!fontWorkStarted) {
     munmap(work.stack, kFontWorkStackBytes);
     work.stack = MAP_FAILED;
     return false;
@@ -524,8 +527,10 @@ bool startFontWork(std::vector<FontRequest> requests, void (*beforeWork)()) {
   return true;
 }
 
-bool fontWorkPending() { return fontWork().pending; }
+bool fontWorkPending() { return fontWorkStarted; }
 
-void finishFontWork() { awaitFontWork(); }
+void finishFontWork() {
+  if (fontWorkStarted) joinFontWork();
+}
 
 }  // namespace platform
