@@ -27,10 +27,12 @@ cxxflags="$(flag CPPFLAGS) $(flag CXXFLAGS)"
 ldflags=$(flag LDFLAGS)
 
 # Build type None: the flags are dpkg-buildflags' alone (no -O3, no -DNDEBUG of ours).
+# The C++ library stays shared, as in the distribution's own packages (its fixes reach
+# the program with libstdc++6's updates); -DHORLOGIX_STATIC_LIBSTDCXX=ON links it in.
 mkdir -p "$tree"
 cmake -S "$top" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  -DHORLOGIX_SANITIZE=OFF -DHORLOGIX_BENCH=OFF "$@" >"$tree/configure.log" 2>&1 ||
+  -DHORLOGIX_SANITIZE=OFF -DHORLOGIX_BENCH=OFF -DHORLOGIX_STATIC_LIBSTDCXX=OFF "$@" >"$tree/configure.log" 2>&1 ||
   { cat "$tree/configure.log" >&2; echo "error: configuring the package's build tree $tree failed" >&2; exit 1; }
 # Only what the package holds; the tests are the developer build's.
 ninja -C "$tree" ${JOBS:+-j "$JOBS"} horlogix horlogix-icons horlogix-package-docs >&2
