@@ -195,11 +195,17 @@ Window X11Backend::checkWindow() {
   if (wmKnown_) return wmCheck_;
   wmKnown_ = true;
   wmCheck_ = 0;
-  auto check = readLongProperty(display_, root_, atoms_.netSupportingWmCheck, XA_WINDOW);
+  auto check = start_.fresh ? start_.wmCheck
+                            : readLongProperty(display_, root_, atoms_.netSupportingWmCheck, XA_WINDOW);
   if (!check || check->empty()) return 0;
-  // A stale check window left by a manager that died does not point at itself.
-  auto self = readLongProperty(display_, (*check)[0], atoms_.netSupportingWmCheck, XA_WINDOW);
-  if (!self || self->empty() || (*self)[0] != (*check)[0]) return 0;
+  // A stale check window left by a manager that died does not point at itself. One that
+  // owns the manager's selection is the running manager's (the server drops a selection
+  // when its owner goes), which the start has just read.
+  bool owned = start_.fresh && start_.managerOwner != None && (*check)[0] == start_.managerOwner;
+  if (!owned) {
+    auto self = readLongProperty(display_, (*check)[0], atoms_.netSupportingWmCheck, XA_WINDOW);
+    if (!self || self->empty() || (*self)[0] != (*check)[0]) return 0;
+  }
   wmCheck_ = (*check)[0];
   // Its destruction says the manager has gone.
   XSelectInput(display_, wmCheck_, StructureNotifyMask);
