@@ -9,19 +9,25 @@
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/backend/x11/x11_backend.h"
+#include "platform/backend/x11/x11_xcb_reads.h"
 
 namespace platform {
-namespace {
+xcb_get_property_cookie_t askLongProperty(xcb_connection_t* connection, Window window, Atom property,
+                                          Atom type) {
+  return xcb_get_property(connection, 0, static_cast<xcb_window_t>(window),
+                          static_cast<xcb_atom_t>(property), static_cast<xcb_atom_t>(type), 0, 1024);
+}
 
-// As readLongProperty takes it: format 32 and of the type asked (any when AnyPropertyType),
-// else none.
-std::optional<std::vector<unsigned long>> longsOf(xcb_connection_t* connection,
-                                                  xcb_get_property_cookie_t cookie, Atom type) {
+std::optional<std::vector<unsigned long>> takeLongProperty(xcb_connection_t* connection,
+                                                           xcb_get_property_cookie_t cookie,
+                                                           Atom type, bool* gone) {
   xcb_generic_error_t* error = nullptr;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+  if (gone != nullptr) *gone = error != nullptr && error->error_code == BadWindow;
   std::free(error);
   if (reply == nullptr) return std::nullopt;
   std::optional<std::vector<unsigned long>> values;
@@ -35,14 +41,9 @@ std::optional<std::vector<unsigned long>> longsOf(xcb_connection_t* connection,
   return values;
 }
 
-}  // namespace
-
 void X11Backend::readAtStart() {
   xcb_connection_t* connection = XGetXCBConnection(display_);
-  auto ask = [&](Atom property, Atom type) {
-    return xcb_get_property(connection, 0, static_cast<xcb_window_t>(root_),
-                            static_cast<xcb_atom_t>(property), static_cast<xcb_atom_t>(type), 0, 1024);
-  };
+  auto ask = [&](Atom property, Atom type) { return askLongProperty(connection, root_, property, type); };
   auto owner = xcb_get_selection_owner(connection, static_cast<xcb_atom_t>(citizen_.managerSelection));
   auto workArea = ask(citizen_.netWorkarea, XA_CARDINAL);
   auto check = ask(atoms_.netSupportingWmCheck, XA_WINDOW);
@@ -55,11 +56,11 @@ void X11Backend::readAtStart() {
     start_.managerOwner = reply->owner;
     std::free(reply);
   }
-  start_.workArea = longsOf(connection, workArea, XA_CARDINAL);
-  start_.wmCheck = longsOf(connection, check, XA_WINDOW);
-  start_.iconFrame = longsOf(connection, frame, XA_CARDINAL);
-  start_.supported = longsOf(connection, supported, XA_ATOM);
-  start_.active = longsOf(connection, active, AnyPropertyType);
+  start_.workArea = takeLongProperty(connection, workArea, XA_CARDINAL);
+  start_.wmCheck = takeLongProperty(connection, check, XA_WINDOW);
+  start_.iconFrame = takeLongProperty(connection, frame, XA_CARDINAL);
+  start_.supported = takeLongProperty(connection, supported, XA_ATOM);
+  start_.active = takeLongProperty(connection, active, AnyPropertyType);
   start_.fresh = true;
 
   // The active window, as rawActiveWindow reads it; a change comes as PropertyNotify.

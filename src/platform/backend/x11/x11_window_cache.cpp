@@ -9,12 +9,14 @@
 // otherwise wake it each time. They are taken in where the cache is asked, at most once
 // per freshness period, as the main connection's are.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 
 #include <cstdio>
 
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_error_trap.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_xcb_reads.h"
 
 namespace platform {
 namespace {
@@ -141,20 +143,23 @@ const ForeignWindow* X11Backend::knownTitle(Window window) {
 const ForeignWindow* X11Backend::knownState(Window window) {
   ForeignWindow* entry = foreign(window);
   if (entry == nullptr || entry->stateKnown) return entry;
+  // Both states asked together, in one round trip; a window gone answers BadWindow.
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  auto wmStateAsked = askLongProperty(connection, window, atoms_.wmState, atoms_.wmState);
+  auto netStateAsked = askLongProperty(connection, window, atoms_.netWmState, XA_ATOM);
   bool gone = false;
-  readRawProperty(display_, window, XA_WM_NAME, &gone, 0);  // one cheap existence test
-  if (gone) {
+  bool netGone = false;
+  auto state = takeLongProperty(connection, wmStateAsked, atoms_.wmState, &gone);
+  auto netState = takeLongProperty(connection, netStateAsked, XA_ATOM, &netGone);
+  if (gone || netGone) {
     windowIsGone(window);
     return nullptr;
   }
-  auto state = readLongProperty(display_, window, atoms_.wmState, atoms_.wmState);
   entry->hasWmState = state.has_value();
   entry->iconic = state && !state->empty() && static_cast<long>((*state)[0]) == kIconicState;
-  if (!entry->iconic) {
-    if (auto netState = readLongProperty(display_, window, atoms_.netWmState, XA_ATOM)) {
-      for (unsigned long atom : *netState)
-        if (atom == atoms_.netWmStateHidden) entry->iconic = true;
-    }
+  if (!entry->iconic && netState) {
+    for (unsigned long atom : *netState)
+      if (atom == atoms_.netWmStateHidden) entry->iconic = true;
   }
   entry->stateKnown = true;
   return entry;
