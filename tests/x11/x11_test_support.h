@@ -27,7 +27,7 @@ inline std::string run(const std::string& command) {
 // asked again for up to 10 s: xdotool's search ends with an X error (and prints
 // nothing) when a window it walks goes away meanwhile, as a manager's own windows do
 // at its start. 0 when none came.
-inline unsigned long windowNamed(const std::string& pattern) {
+inline unsigned long waitForWindowNamed(const std::string& pattern) {
   for (int tries = 0; tries < 100; ++tries) {
     std::string id = run("xdotool search --name '" + pattern + "' 2>/dev/null | head -n1");
     if (!id.empty()) return std::stoul(id);
