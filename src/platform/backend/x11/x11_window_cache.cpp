@@ -23,6 +23,19 @@ namespace {
 
 constexpr long kIconicState = 3;
 
+// Every watched window's events asked for anew on the main connection with `mask`, when
+// the second connection opens or ends: what was read of them is read again, and none of
+// our writes' notifications is still to come where they were counted.
+void listenAnew(Display* display, std::unordered_map<Window, ForeignWindow>& windows, long mask) {
+  for (auto& [window, entry] : windows) {
+    XSelectInput(display, window, mask);
+    entry.titleKnown = false;
+    entry.stateKnown = false;
+    entry.ownNetWrites = 0;
+    entry.ownWmWrites = 0;
+  }
+}
+
 }  // namespace
 
 void X11Backend::catchUpEvents() {
@@ -64,13 +77,7 @@ void X11Backend::openPropertyWatch() {
     return;
   }
   watchTakenAtMs_ = monotonicCoarseMs();
-  for (auto& [window, entry] : foreign_) {
-    XSelectInput(display_, window, kForeignMainEvents);
-    entry.titleKnown = false;
-    entry.stateKnown = false;
-    entry.ownNetWrites = 0;
-    entry.ownWmWrites = 0;
-  }
+  listenAnew(display_, foreign_, kForeignMainEvents);
 }
 
 void X11Backend::takeWatchedChanges() {
@@ -91,13 +98,7 @@ void X11Backend::propertyWatchBroke() {
   // Their changes come on the main connection from its next request on, after every
   // write of ours sent before it: none of those writes' notifications is to come, and
   // whatever changed while nobody listened is read anew.
-  for (auto& [window, entry] : foreign_) {
-    XSelectInput(display_, window, kForeignEvents);
-    entry.titleKnown = false;
-    entry.stateKnown = false;
-    entry.ownNetWrites = 0;
-    entry.ownWmWrites = 0;
-  }
+  listenAnew(display_, foreign_, kForeignEvents);
 }
 
 ForeignWindow* X11Backend::foreign(Window window) {
