@@ -7,16 +7,20 @@
 # cache of its own, kept from round to round (the first round is its first start).
 # Installs the peers and valgrind if they are missing; rerunnable.
 #   bench/peers.sh [--window SECONDS] [--rounds N] [--warmup SECONDS]
-#                  [--callgrind-window SECONDS] [--no-callgrind]
-# Defaults: 60 s windows, 3 rounds, 10 s warm-up, 20 s callgrind window. Writes
-# build/peers/rounds.tsv (every measurement), build/peers/callgrind.tsv and
-# build/peers/table.md (the medians and ratios), and prints the table.
+#                  [--callgrind-window SECONDS] [--no-callgrind] [--starts N]
+# Defaults: 60 s windows, 3 rounds, 10 s warm-up, 20 s callgrind window, 9 starts. Writes
+# build/peers/rounds.tsv (every measurement), build/peers/starts.tsv,
+# build/peers/callgrind.tsv and build/peers/table.md (the medians and ratios), and prints
+# the table.
 #
 # Figures: CPU time per minute (all threads, from schedstat), wake-ups per minute
 # (voluntary context switches) and all context switches per minute (all threads),
 # resident and proportional memory at the end of the window (VmRSS, smaps_rollup Pss),
 # the time from fork to a viewable window of the program's class (watched as an Xlib
-# client would: CreateNotify, then IsViewable at each map), the CPU per minute the X
+# client would: CreateNotify, then IsViewable at each map) at the first start (round 1,
+# an empty home) and as the median of a pass of its own after the rounds (N starts of
+# each program, interleaved start by start: one start a round is too few on a machine
+# whose start-ups vary twice over from minute to minute), the CPU per minute the X
 # server and the window manager spent during the window, and, in a pass of its own
 # after the rounds, the instructions per second under callgrind over a window that holds
 # no minute change (the clocks do more at a new minute). Ratios are to xload, and the
@@ -25,8 +29,8 @@ set -euo pipefail
 export LC_ALL=C
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-"$top/build"}
-window=60 rounds=3 warmup=10 cg_window=20 callgrind=1
-usage="usage: bench/peers.sh [--window SECONDS] [--rounds N] [--warmup SECONDS] [--callgrind-window SECONDS] [--no-callgrind]"
+window=60 rounds=3 warmup=10 cg_window=20 callgrind=1 starts=9
+usage="usage: bench/peers.sh [--window SECONDS] [--rounds N] [--warmup SECONDS] [--callgrind-window SECONDS] [--no-callgrind] [--starts N]"
 while [ $# -gt 0 ]; do
   case $1 in
     --window) window=$2; shift 2 ;;
@@ -34,6 +38,7 @@ while [ $# -gt 0 ]; do
     --warmup) warmup=$2; shift 2 ;;
     --callgrind-window) cg_window=$2; shift 2 ;;
     --no-callgrind) callgrind=0; shift ;;
+    --starts) starts=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -138,6 +143,26 @@ for round in $(seq "$rounds"); do
   done
 done
 
+# Start-ups, interleaved start by start (the order turned each time), each program in its
+# own home, the desktop at rest before each.
+printf 'start\tprogram\tstartup_ms\n' >"$out/starts.tsv"
+count=${#programs[@]}
+for start in $(seq "$starts"); do
+  for turn in $(seq 0 $((count - 1))); do
+    index=$(((turn + start) % count))
+    IFS='|' read -r name class command <<<"${programs[$index]}"
+    [ "$class" = - ] && continue
+    read -ra argv <<<"$(own_env "$index") $command"
+    activate_terminal
+    sleep 0.3
+    read -r pid startup < <(env "${argv[@]:0:3}" "$out/launch-until-mapped" "$class" 10 "${argv[@]:3}" || true)
+    pids+=("$pid")
+    stop "$pid"
+    printf '%s\t%s\t%s\n' "$start" "$name" "${startup:--}" >>"$out/starts.tsv"
+  done
+done
+echo "start-ups done" >&2
+
 # Instructions per idle second under callgrind, each program once, in its own home. The
 # window starts two seconds after a minute change and ends before the next one.
 printf 'program\tinstructions_per_s\n' >"$out/callgrind.tsv"
@@ -182,11 +207,14 @@ awk -F'\t' '
   file == 1 {
     if (!($2 in seen)) { seen[$2] = 1; order[++count] = $2 }
     for (c = 3; c <= 10; c++) values[$2, c] = values[$2, c] " " $c
+    if ($1 == 1) first[$2] = $7
     next
   }
   file == 2 { ir[$1] = $2; next }
+  file == 3 { started[$2] = started[$2] " " $3; next }
   function median(list,   n, a, i, j, tmp) {
     n = split(list, a, " ")
+    if (n == 0) return "-"
     for (i = 1; i <= n; i++) if (a[i] == "-") return "-"
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) { tmp = a[j]; a[j] = a[j - 1]; a[j - 1] = tmp }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -196,16 +224,16 @@ awk -F'\t' '
     ref = "xload -update 1"; floor = "floor: time + meminfo"
     refCpu = median(values[ref, 3]); floorCpu = median(values[floor, 3]); refPss = median(values[ref, 6])
     refIr = (ref in ir) ? ir[ref] : "-"
-    print "| program | CPU ms/min | × xload | × meminfo floor | wake-ups/min | context switches/min | RSS MB | PSS MB | × xload | start-up to viewable window ms | X server CPU ms/min | window manager CPU ms/min | instructions/s (callgrind) | × xload |"
-    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    print "| program | CPU ms/min | × xload | × meminfo floor | wake-ups/min | context switches/min | RSS MB | PSS MB | × xload | first start to viewable window ms | start-up ms, median of " '"$starts"' " | X server CPU ms/min | window manager CPU ms/min | instructions/s (callgrind) | × xload |"
+    print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
     for (i = 1; i <= count; i++) {
       p = order[i]; cpu = median(values[p, 3]); pss = median(values[p, 6])
       instructions = (p in ir) ? ir[p] : "-"
-      printf "| %s | %.1f | %s | %s | %.0f | %.0f | %.1f | %.2f | %s | %s | %.1f | %.1f | %s | %s |\n", p, cpu,
+      printf "| %s | %.1f | %s | %s | %.0f | %.0f | %.1f | %.2f | %s | %s | %s | %.1f | %.1f | %s | %s |\n", p, cpu,
         ratio(cpu, refCpu), ratio(cpu, floorCpu), median(values[p, 10]), median(values[p, 4]),
-        median(values[p, 5]) / 1024, pss / 1024, ratio(pss, refPss), median(values[p, 7]),
-        median(values[p, 8]), median(values[p, 9]),
+        median(values[p, 5]) / 1024, pss / 1024, ratio(pss, refPss), (p in first ? first[p] : "-"),
+        median(started[p]), median(values[p, 8]), median(values[p, 9]),
         (instructions == "-" ? "-" : sprintf("%d", instructions)), ratio(instructions, refIr)
     }
-  }' "$out/rounds.tsv" "$out/callgrind.tsv" >"$out/table.md"
+  }' "$out/rounds.tsv" "$out/callgrind.tsv" "$out/starts.tsv" >"$out/table.md"
 cat "$out/table.md"

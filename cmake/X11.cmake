@@ -3,11 +3,13 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 # A second connection, for other programs' windows' property changes (libxcb is what
 # Xlib itself runs on).
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# The start's reads sent together on the main connection, their answers read together.
+pkg_check_modules(X11_XCB REQUIRED IMPORTED_TARGET x11-xcb)
 
 file(GLOB X11_BACKEND_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/../src/platform/backend/x11/*.cpp)
 add_library(horlogix_x11 STATIC ${X11_BACKEND_SOURCES})
-target_link_libraries(horlogix_x11 PUBLIC horlogix_platform PkgConfig::X11 PkgConfig::XCB)
+target_link_libraries(horlogix_x11 PUBLIC horlogix_platform PkgConfig::X11 PkgConfig::XCB PkgConfig::X11_XCB)
 
 # The desktop program's own pieces around WinMain: options, start-up notes.
 file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../src/desktop/*.cpp)

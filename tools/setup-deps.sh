@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libbenchmark-dev
-  libx11-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
+  libx11-dev libx11-xcb-dev libxext-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libharfbuzz-dev libfribidi-dev fonts-dejavu-core fonts-symbola
   libsndfile1-dev libasound2-dev alsa-utils libsystemd-dev dbus systemd trayer xfce4-panel xfconf
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils xterm imagemagick sox xclip faketime

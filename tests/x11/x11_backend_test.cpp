@@ -50,7 +50,7 @@ struct Moved {
 };
 
 using x11test::run;
-using x11test::windowNamed;
+using x11test::waitForWindowNamed;
 
 std::string hex(NativeWindow window) {
   char text[32];
@@ -87,7 +87,7 @@ class X11BackendTest : public testing::Test {
                     const_cast<char*>("notes.txt"), const_cast<char*>("-e"),
                     const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
     ASSERT_EQ(posix_spawnp(&xtermPid_, "xterm", nullptr, nullptr, argv, environ), 0);
-    xterm_ = windowNamed("^notes\\.txt$");
+    xterm_ = waitForWindowNamed("^notes\\.txt$");
     ASSERT_NE(xterm_, 0u) << "the xterm's window did not appear within 10 s";
     // The manager takes the window on a little after it exists.
     ASSERT_TRUE(waitUntil([] { return xprop(xterm_, "WM_STATE").find("Normal") != std::string::npos; }));
@@ -361,7 +361,7 @@ TEST_F(X11BackendTest, VanishedAndStrangeWindowsReadAsNothing) {
                   const_cast<char*>("short-lived"), const_cast<char*>("-e"),
                   const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
   ASSERT_EQ(posix_spawnp(&pid, "xterm", nullptr, nullptr, argv, environ), 0);
-  NativeWindow gone = windowNamed("^short-lived$");
+  NativeWindow gone = waitForWindowNamed("^short-lived$");
   ASSERT_NE(gone, 0u) << "the xterm's window did not appear within 10 s";
   EXPECT_EQ(backend_->title(gone), "short-lived");
   kill(pid, SIGKILL);
@@ -690,7 +690,7 @@ TEST_F(X11BackendTest, AClientsOwnRetitleIsFollowedWhicheverPropertyItUses) {
   ASSERT_EQ(posix_spawnp(&pid, "xterm", nullptr, nullptr, argv, environ), 0);
   FILE* retitle = fopen(fifo.c_str(), "w");  // opens once the shell reads
   ASSERT_NE(retitle, nullptr);
-  NativeWindow window = windowNamed("^make$");
+  NativeWindow window = waitForWindowNamed("^make$");
   ASSERT_NE(window, 0u) << "the xterm's window did not appear within 10 s";
   followsTheClientsOwnRetitle(
       backend_, window,

@@ -71,22 +71,13 @@ unsigned long windowTitled(const std::string& title) {
 class X11DialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("HORLOGIX_BINARY");
     sim_ = std::getenv("HORLOGIX_SIM") ? std::getenv("HORLOGIX_SIM") : "";
-    ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
     ASSERT_FALSE(sim_.empty()) << "HORLOGIX_SIM names the scenario runner";
     dir_ = testing::TempDir() + "dialog-home";
     mkdir(dir_.c_str(), 0700);
-    mkdir((dir_ + "/run").c_str(), 0700);
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
-    variables.push_back("XDG_CONFIG_HOME=" + dir_);
-    variables.push_back("XDG_RUNTIME_DIR=" + dir_ + "/run");
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(binary), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, binary, nullptr, nullptr, argv, envp.data()), 0);
+    std::string error;
+    pid_ = x11test::startProgramIn(dir_, &error);
+    ASSERT_GT(pid_, 0) << error;
     ASSERT_TRUE(waitUntil([&] {
       auto windows = visibleProgramWindows();
       icon_ = windows.size() == 1 ? windows[0] : 0;

@@ -25,7 +25,7 @@ extern char** environ;
 namespace {
 
 using x11test::run;
-using x11test::windowNamed;
+using x11test::waitForWindowNamed;
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 20) {
@@ -112,7 +112,7 @@ class ProgramTest : public testing::Test {
                     const_cast<char*>("-e"), const_cast<char*>("sleep"), const_cast<char*>("600"),
                     nullptr};
     if (posix_spawnp(pid, "xterm", nullptr, nullptr, argv, environ) != 0) return 0;
-    unsigned long window = windowNamed(std::string("^") + title + "$");
+    unsigned long window = waitForWindowNamed(std::string("^") + title + "$");
     if (window == 0) return 0;
     waitFor([&] { return run("xprop -id " + hex(window) + " WM_STATE").find("Normal") != std::string::npos; });
     return window;

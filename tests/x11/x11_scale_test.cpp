@@ -105,20 +105,12 @@ class ScaledDesktop : public testing::Test {
         << "run by run-x11-tests.sh with X11_TEST_DPI=192";
     home_ = testing::TempDir() + "scale";
     mkdir(home_.c_str(), 0700);
-    mkdir((home_ + "/run").c_str(), 0700);
-    const char* binary = std::getenv("HORLOGIX_BINARY");
     const char* sim = std::getenv("HORLOGIX_SIM");
-    ASSERT_TRUE(binary != nullptr && sim != nullptr) << "HORLOGIX_BINARY and HORLOGIX_SIM name the programs";
+    ASSERT_NE(sim, nullptr) << "HORLOGIX_SIM names the scenario runner";
     sim_ = sim;
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
-    variables.push_back("XDG_CONFIG_HOME=" + home_);
-    variables.push_back("XDG_RUNTIME_DIR=" + home_ + "/run");
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(binary), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, binary, nullptr, nullptr, argv, envp.data()), 0);
+    std::string error;
+    pid_ = x11test::startProgramIn(home_, &error);
+    ASSERT_GT(pid_, 0) << error;
     ASSERT_TRUE(waitFor([&] {
       icon_ = run("xdotool search --onlyvisible --class '^Horlogix$' 2>/dev/null | head -n1");
       return !icon_.empty();

@@ -51,19 +51,9 @@ class SettingsDialogOnX11 : public testing::Test {
     mkdir(home_.c_str(), 0700);
     // The user's sounds are chosen, so the file buttons can be clicked.
     std::ofstream(iniPath()) << "[Sound]\nInternalSounds=No\n[Alarm]\nAlarmTime=07:30\n";
-    const char* binary = std::getenv("HORLOGIX_BINARY");
-    ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
-    const std::string runtime = home_ + "/run";
-    mkdir(runtime.c_str(), 0700);
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
-    variables.push_back("XDG_CONFIG_HOME=" + home_);
-    variables.push_back("XDG_RUNTIME_DIR=" + runtime);
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(binary), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, binary, nullptr, nullptr, argv, envp.data()), 0);
+    std::string error;
+    pid_ = x11test::startProgramIn(home_, &error);
+    ASSERT_GT(pid_, 0) << error;
     ASSERT_TRUE(waitUntil([&] { return !(icon_ = run("xdotool search --onlyvisible --class '^Horlogix$' | head -n1")).empty(); }));
   }
   void TearDown() override {

@@ -62,6 +62,7 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
   // The root tells when the active window or the window manager changes; a new manager
   // announces itself with a MANAGER message (StructureNotify).
   XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
+  readAtStart();
   watchManagerSelection();
   watchStruts();
   // The launch that started us waits for our first window; the programs we start do not
@@ -80,6 +81,10 @@ X11Backend::X11Backend(Display* display, MessagePoster poster, IconMover mover)
 void X11Backend::afterFirstMap() {
   if (afterFirstMapDone_) return;
   afterFirstMapDone_ = true;
+  // What the start read is asked again from now on.
+  start_ = StartReads{};
+  workAreaHeld_ = false;
+  heldWorkArea_.reset();
   // The window active now is the one the icon hands the activation back to, should a
   // manager give it to the icon as soon as it appears.
   activeWindow();

@@ -362,6 +362,18 @@ class X11Backend final : public Backend {
   void reportGoneWindows();
   bool wmPresent();
   Window checkWindow();
+  // The root's properties the start needs, asked together right after the atoms
+  // (x11_start_reads.cpp); each is used in place of its own read until the first map.
+  struct StartReads {
+    bool fresh = false;
+    Window managerOwner = None;
+    std::optional<std::vector<unsigned long>> workArea, wmCheck, iconFrame, supported, active;
+  };
+  void readAtStart();
+  std::optional<std::vector<unsigned long>> supportedAtoms();
+  StartReads start_;
+  std::optional<std::vector<unsigned long>> heldWorkArea_;  // the last read, until the first map
+  bool workAreaHeld_ = false;
   Window rawActiveWindow();
 
   // x11_desktop.cpp

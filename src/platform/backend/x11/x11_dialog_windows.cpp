@@ -130,8 +130,9 @@ void X11Backend::onFocusIn(XEvent& event) {
 XRectangle X11Backend::workArea() {
   XRectangle area{0, 0, static_cast<unsigned short>(DisplayWidth(display_, screen_)),
                   static_cast<unsigned short>(DisplayHeight(display_, screen_))};
-  Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
-  auto values = readLongProperty(display_, root_, workarea, XA_CARDINAL);
+  // Until the first map, the last reading (watchStruts reads it again on every change).
+  auto values = workAreaHeld_ ? heldWorkArea_
+                              : readLongProperty(display_, root_, citizen_.netWorkarea, XA_CARDINAL);
   if (values && values->size() >= 4 && (*values)[2] > 0 && (*values)[3] > 0) {
     area.x = static_cast<short>((*values)[0]);
     area.y = static_cast<short>((*values)[1]);

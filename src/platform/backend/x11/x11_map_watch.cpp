@@ -146,7 +146,7 @@ void X11Backend::prepareIconMap(Window id, OwnWindow& own) {
 
 bool X11Backend::askFrameExtents(Window id) {
   if (!wmPresent()) return false;
-  auto supported = readLongProperty(display_, root_, citizen_.netSupported, XA_ATOM);
+  auto supported = supportedAtoms();
   if (!supported || std::find(supported->begin(), supported->end(),
                               citizen_.netRequestFrameExtents) == supported->end())
     return false;
@@ -196,7 +196,8 @@ bool X11Backend::awaitFrameExtents(Window id, long extents[4]) {
 bool X11Backend::rememberedIconFrame(long extents[4]) {
   Window check = checkWindow();
   if (check == 0) return false;
-  auto values = readLongProperty(display_, root_, atoms_.iconFrame, XA_CARDINAL);
+  auto values = start_.fresh ? start_.iconFrame
+                             : readLongProperty(display_, root_, atoms_.iconFrame, XA_CARDINAL);
   if (!values || values->size() != 5 || (*values)[0] != check) return false;
   for (int i = 0; i < 4; ++i)
     extents[i] = static_cast<long>(std::min<unsigned long>((*values)[i + 1], 512));
@@ -218,7 +219,7 @@ bool X11Backend::frameExtents(Window id, long extents[4], bool ask) {
   if (ask) {
     if (!askFrameExtents(id)) return false;
   } else {
-    auto supported = readLongProperty(display_, root_, citizen_.netSupported, XA_ATOM);
+    auto supported = supportedAtoms();
     if (!supported || std::find(supported->begin(), supported->end(),
                                 citizen_.netRequestFrameExtents) == supported->end())
       return false;
@@ -396,7 +397,8 @@ int X11Backend::mapWatchTimeoutMs(int timeoutMs) {
 }
 
 void X11Backend::watchManagerSelection() {
-  managerOwner_ = XGetSelectionOwner(display_, citizen_.managerSelection);
+  managerOwner_ = start_.fresh ? start_.managerOwner
+                               : XGetSelectionOwner(display_, citizen_.managerSelection);
   // A superset of what the window cache selects on the manager's windows.
   if (managerOwner_ != None)
     XSelectInput(display_, managerOwner_, PropertyChangeMask | StructureNotifyMask);
@@ -404,6 +406,7 @@ void X11Backend::watchManagerSelection() {
 
 // A new manager, or none any more: every window meant to be shown is looked at again.
 void X11Backend::managerChanged() {
+  start_.fresh = false;  // the start's readings were this manager's predecessor's
   watchManagerSelection();
   wmKnown_ = false;
   std::int64_t now = monotonicCoarseMs();

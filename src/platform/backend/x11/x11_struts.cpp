@@ -26,8 +26,14 @@ bool reservedEdges(Display* display, Window window, Atom partial, Atom plain, lo
 }  // namespace
 
 void X11Backend::watchStruts() {
-  Atom workarea = XInternAtom(display_, "_NET_WORKAREA", False);
-  auto values = readLongProperty(display_, root_, workarea, XA_CARDINAL);
+  // The start's reading first; every change after it comes here as an event.
+  auto values = start_.fresh && !workAreaHeld_
+                    ? start_.workArea
+                    : readLongProperty(display_, root_, citizen_.netWorkarea, XA_CARDINAL);
+  if (!afterFirstMapDone_) {
+    heldWorkArea_ = values;
+    workAreaHeld_ = true;
+  }
   bool published = values && values->size() >= 4;
   if (published == !strutWatch_) return;
   strutWatch_ = !published;

@@ -9,17 +9,32 @@
 // otherwise wake it each time. They are taken in where the cache is asked, at most once
 // per freshness period, as the main connection's are.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 
 #include <cstdio>
 
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_error_trap.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_xcb_reads.h"
 
 namespace platform {
 namespace {
 
 constexpr long kIconicState = 3;
+
+// Every watched window's events asked for anew on the main connection with `mask`, when
+// the second connection opens or ends: what was read of them is read again, and none of
+// our writes' notifications is still to come where they were counted.
+void listenAnew(Display* display, std::unordered_map<Window, ForeignWindow>& windows, long mask) {
+  for (auto& [window, entry] : windows) {
+    XSelectInput(display, window, mask);
+    entry.titleKnown = false;
+    entry.stateKnown = false;
+    entry.ownNetWrites = 0;
+    entry.ownWmWrites = 0;
+  }
+}
 
 }  // namespace
 
@@ -62,13 +77,7 @@ void X11Backend::openPropertyWatch() {
     return;
   }
   watchTakenAtMs_ = monotonicCoarseMs();
-  for (auto& [window, entry] : foreign_) {
-    XSelectInput(display_, window, kForeignMainEvents);
-    entry.titleKnown = false;
-    entry.stateKnown = false;
-    entry.ownNetWrites = 0;
-    entry.ownWmWrites = 0;
-  }
+  listenAnew(display_, foreign_, kForeignMainEvents);
 }
 
 void X11Backend::takeWatchedChanges() {
@@ -89,13 +98,7 @@ void X11Backend::propertyWatchBroke() {
   // Their changes come on the main connection from its next request on, after every
   // write of ours sent before it: none of those writes' notifications is to come, and
   // whatever changed while nobody listened is read anew.
-  for (auto& [window, entry] : foreign_) {
-    XSelectInput(display_, window, kForeignEvents);
-    entry.titleKnown = false;
-    entry.stateKnown = false;
-    entry.ownNetWrites = 0;
-    entry.ownWmWrites = 0;
-  }
+  listenAnew(display_, foreign_, kForeignEvents);
 }
 
 ForeignWindow* X11Backend::foreign(Window window) {
@@ -141,20 +144,23 @@ const ForeignWindow* X11Backend::knownTitle(Window window) {
 const ForeignWindow* X11Backend::knownState(Window window) {
   ForeignWindow* entry = foreign(window);
   if (entry == nullptr || entry->stateKnown) return entry;
+  // Both states asked together, in one round trip; a window gone answers BadWindow.
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  auto wmStateAsked = askLongProperty(connection, window, atoms_.wmState, atoms_.wmState);
+  auto netStateAsked = askLongProperty(connection, window, atoms_.netWmState, XA_ATOM);
   bool gone = false;
-  readRawProperty(display_, window, XA_WM_NAME, &gone, 0);  // one cheap existence test
-  if (gone) {
+  bool netGone = false;
+  auto state = takeLongProperty(connection, wmStateAsked, atoms_.wmState, &gone);
+  auto netState = takeLongProperty(connection, netStateAsked, XA_ATOM, &netGone);
+  if (gone || netGone) {
     windowIsGone(window);
     return nullptr;
   }
-  auto state = readLongProperty(display_, window, atoms_.wmState, atoms_.wmState);
   entry->hasWmState = state.has_value();
   entry->iconic = state && !state->empty() && static_cast<long>((*state)[0]) == kIconicState;
-  if (!entry->iconic) {
-    if (auto netState = readLongProperty(display_, window, atoms_.netWmState, XA_ATOM)) {
-      for (unsigned long atom : *netState)
-        if (atom == atoms_.netWmStateHidden) entry->iconic = true;
-    }
+  if (!entry->iconic && netState) {
+    for (unsigned long atom : *netState)
+      if (atom == atoms_.netWmStateHidden) entry->iconic = true;
   }
   entry->stateKnown = true;
   return entry;
@@ -195,11 +201,17 @@ Window X11Backend::checkWindow() {
   if (wmKnown_) return wmCheck_;
   wmKnown_ = true;
   wmCheck_ = 0;
-  auto check = readLongProperty(display_, root_, atoms_.netSupportingWmCheck, XA_WINDOW);
+  auto check = start_.fresh ? start_.wmCheck
+                            : readLongProperty(display_, root_, atoms_.netSupportingWmCheck, XA_WINDOW);
   if (!check || check->empty()) return 0;
-  // A stale check window left by a manager that died does not point at itself.
-  auto self = readLongProperty(display_, (*check)[0], atoms_.netSupportingWmCheck, XA_WINDOW);
-  if (!self || self->empty() || (*self)[0] != (*check)[0]) return 0;
+  // A stale check window left by a manager that died does not point at itself. One that
+  // owns the manager's selection is the running manager's (the server drops a selection
+  // when its owner goes), which the start has just read.
+  bool owned = start_.fresh && start_.managerOwner != None && (*check)[0] == start_.managerOwner;
+  if (!owned) {
+    auto self = readLongProperty(display_, (*check)[0], atoms_.netSupportingWmCheck, XA_WINDOW);
+    if (!self || self->empty() || (*self)[0] != (*check)[0]) return 0;
+  }
   wmCheck_ = (*check)[0];
   // Its destruction says the manager has gone.
   XSelectInput(display_, wmCheck_, StructureNotifyMask);
