@@ -23,13 +23,14 @@ check_linker_flag(CXX "-Wl,-z,now" HORLOGIX_LINKER_BINDS_NOW)
 if(HORLOGIX_LINKER_BINDS_NOW)
   target_link_options(horlogix PRIVATE "-Wl,-z,now")
 endif()
-# The C++ library linked into the program: the runtime linker then neither maps
-# libstdc++ and libgcc_s nor relocates them and runs their initializers at every start
-# (0.7 ms an exec here), and only the parts the program uses come along. None of the
-# libraries opened later (all C) brings its own copy in. Off for sanitizer builds, whose
-# run-time wants the shared one; the Debian package build keeps the shared library as
-# the distribution's own packages do (tools/package.sh).
-option(HORLOGIX_STATIC_LIBSTDCXX "Link the C++ library into the program" ON)
+# The C++ library linked into the program, on request: the runtime linker then neither
+# maps libstdc++ and libgcc_s nor relocates them and runs their initializers at every
+# start (0.7 ms an exec here), and only the parts the program uses come along. None of
+# the libraries opened later (all C) brings its own copy in. Off by default, as in the
+# distribution's own packages (the library's fixes reach the program with its updates),
+# so that what is built and measured here is what the package ships; never for
+# sanitizer builds, whose run-time wants the shared one.
+option(HORLOGIX_STATIC_LIBSTDCXX "Link the C++ library into the program" OFF)
 if(HORLOGIX_STATIC_LIBSTDCXX AND NOT HORLOGIX_SANITIZE)
   check_linker_flag(CXX "-static-libstdc++" HORLOGIX_LINKER_TAKES_STATIC_LIBSTDCXX)
   if(HORLOGIX_LINKER_TAKES_STATIC_LIBSTDCXX)

@@ -163,9 +163,6 @@ SECTIONS
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9_M_mutateEmmPKcm)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9push_backEc)
     *(.text._ZNSt8_Rb_treeINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt4pairIKS5_N8platform11WindowClassEESt10_Select1stISA_ESt4lessIS5_ESaISA_EE4findERS7_)
-    *(.text._ZdlPv)
-    *(.text._ZdlPvm)
-    *(.text._Znwm)
     *(.text.main)
   }
 }
