@@ -500,22 +500,11 @@ TEST_F(X11BackendTest, TheIconIsDraggedByTheLeftButtonAndADragIsNoClick) {
 // The program itself: its icon's system menu is reached with a right click, and its
 // items act; Close ends the program.
 TEST_F(X11BackendTest, TheProgramsIconOpensItsSystemMenuOnARightClick) {
-  const char* binary = std::getenv("HORLOGIX_BINARY");
-  ASSERT_NE(binary, nullptr) << "HORLOGIX_BINARY names the program";
   std::string home = testing::TempDir() + "program-home";
-  std::string runtime = home + "/run";
   mkdir(home.c_str(), 0700);
-  mkdir(runtime.c_str(), 0700);
-  std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
-  variables.push_back("XDG_CONFIG_HOME=" + home);
-  variables.push_back("XDG_RUNTIME_DIR=" + runtime);
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(binary), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, binary, nullptr, nullptr, argv, envp.data()), 0);
+  std::string error;
+  pid_t pid = x11test::startProgramIn(home, &error);
+  ASSERT_GT(pid, 0) << error;
 
   auto programWindows = [] {
     std::vector<NativeWindow> windows;
