@@ -358,6 +358,7 @@ class X11Backend final : public Backend {
   ForeignWindow* foreign(Window window);  // null for ours and for bad ids; watches it
   const ForeignWindow* knownTitle(Window window);
   const ForeignWindow* knownState(Window window);
+  void keepTitle(ForeignWindow& entry, TitleProperties title, bool cut);
   void windowIsGone(Window window);
   void reportGoneWindows();
   bool wmPresent();

@@ -28,9 +28,6 @@ int fetch(Display* display, Window window, Atom property, Atom type, long maxLon
   return status;
 }
 
-// A first request of this many bytes takes in every ordinary title in one round trip.
-constexpr long kFirstReadBytes = 64 * 1024;
-
 }  // namespace
 
 std::optional<std::string> readByteProperty(Display* display, Window window, Atom property,

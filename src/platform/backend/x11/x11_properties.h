@@ -27,6 +27,8 @@ std::optional<std::string> readByteProperty(Display* display, Window window, Ato
 // AnyPropertyType).
 std::optional<std::vector<unsigned long>> readLongProperty(Display* display, Window window,
                                                            Atom property, Atom type);
+// A first request of this many bytes takes in every ordinary title in one round trip.
+constexpr long kFirstReadBytes = 64 * 1024;
 // Properties longer than this are not read whole: no window title needs more, and the
 // server would have to send it every time the title is read.
 constexpr long kMaxWholeProperty = 16L * 1024 * 1024;

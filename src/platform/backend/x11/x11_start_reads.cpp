@@ -16,30 +16,6 @@
 #include "platform/backend/x11/x11_xcb_reads.h"
 
 namespace platform {
-xcb_get_property_cookie_t askLongProperty(xcb_connection_t* connection, Window window, Atom property,
-                                          Atom type) {
-  return xcb_get_property(connection, 0, static_cast<xcb_window_t>(window),
-                          static_cast<xcb_atom_t>(property), static_cast<xcb_atom_t>(type), 0, 1024);
-}
-
-std::optional<std::vector<unsigned long>> takeLongProperty(xcb_connection_t* connection,
-                                                           xcb_get_property_cookie_t cookie,
-                                                           Atom type, bool* gone) {
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
-  if (gone != nullptr) *gone = error != nullptr && error->error_code == BadWindow;
-  std::free(error);
-  if (reply == nullptr) return std::nullopt;
-  std::optional<std::vector<unsigned long>> values;
-  if (reply->type != XCB_ATOM_NONE && (type == AnyPropertyType || reply->type == type) &&
-      reply->format == 32) {
-    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-    int count = xcb_get_property_value_length(reply) / 4;
-    values.emplace(items, items + count);
-  }
-  std::free(reply);
-  return values;
-}
 
 void X11Backend::readAtStart() {
   xcb_connection_t* connection = XGetXCBConnection(display_);

@@ -36,6 +36,31 @@ void listenAnew(Display* display, std::unordered_map<Window, ForeignWindow>& win
   }
 }
 
+// A window's two titles, asked in one batch with whatever else is asked of it.
+struct TitleAsked {
+  xcb_get_property_cookie_t net;
+  xcb_get_property_cookie_t wm;
+};
+
+TitleAsked askTitle(xcb_connection_t* connection, Window window, Atom netWmName) {
+  return {askRawProperty(connection, window, netWmName), askRawProperty(connection, window, XA_WM_NAME)};
+}
+
+// Both answers are always taken, so that none is left waiting on the connection.
+TitleProperties takeTitle(Display* display, const TitleAsked& asked, Window window, Atom netWmName,
+                          bool* gone, bool* cut) {
+  bool netGone = false;
+  bool wmGone = false;
+  bool netCut = false;
+  bool wmCut = false;
+  TitleProperties title;
+  title.netWmName = takeRawProperty(display, asked.net, window, netWmName, &netGone, kMaxWholeProperty, &netCut);
+  title.wmName = takeRawProperty(display, asked.wm, window, XA_WM_NAME, &wmGone, kMaxWholeProperty, &wmCut);
+  *gone = netGone || wmGone;
+  *cut = netCut || wmCut;
+  return title;
+}
+
 }  // namespace
 
 void X11Backend::catchUpEvents() {
@@ -121,37 +146,50 @@ ForeignWindow* X11Backend::foreign(Window window) {
 const ForeignWindow* X11Backend::knownTitle(Window window) {
   ForeignWindow* entry = foreign(window);
   if (entry == nullptr || entry->titleKnown) return entry;
+  // Both titles asked together, in one round trip; a window gone answers BadWindow.
+  TitleAsked asked = askTitle(XGetXCBConnection(display_), window, atoms_.netWmName);
   bool gone = false;
-  bool netCut = false;
-  bool wmCut = false;
-  TitleProperties title;
-  title.netWmName =
-      readRawProperty(display_, window, atoms_.netWmName, &gone, kMaxWholeProperty, &netCut);
-  if (!gone)
-    title.wmName = readRawProperty(display_, window, XA_WM_NAME, &gone, kMaxWholeProperty, &wmCut);
+  bool cut = false;
+  TitleProperties title = takeTitle(display_, asked, window, atoms_.netWmName, &gone, &cut);
   if (gone) {
     windowIsGone(window);
     return nullptr;
   }
-  entry->title = std::move(title);
-  entry->titleCut = netCut || wmCut;
-  entry->netText = decodeTitle(entry->title.netWmName);
-  entry->wmText = decodeTitle(entry->title.wmName);
-  entry->titleKnown = true;
+  keepTitle(*entry, std::move(title), cut);
   return entry;
+}
+
+void X11Backend::keepTitle(ForeignWindow& entry, TitleProperties title, bool cut) {
+  entry.title = std::move(title);
+  entry.titleCut = cut;
+  entry.netText = decodeTitle(entry.title.netWmName);
+  entry.wmText = decodeTitle(entry.title.wmName);
+  entry.titleKnown = true;
 }
 
 const ForeignWindow* X11Backend::knownState(Window window) {
   ForeignWindow* entry = foreign(window);
   if (entry == nullptr || entry->stateKnown) return entry;
-  // Both states asked together, in one round trip; a window gone answers BadWindow.
+  // Both states asked together, in one round trip; a window gone answers BadWindow. A
+  // window whose state is asked for (the active one) has its title asked next: while its
+  // title is not known yet, that goes in the same round trip.
   xcb_connection_t* connection = XGetXCBConnection(display_);
   auto wmStateAsked = askLongProperty(connection, window, atoms_.wmState, atoms_.wmState);
   auto netStateAsked = askLongProperty(connection, window, atoms_.netWmState, XA_ATOM);
+  const bool withTitle = !entry->titleKnown;
+  TitleAsked titleAsked{};
+  if (withTitle) titleAsked = askTitle(connection, window, atoms_.netWmName);
   bool gone = false;
   bool netGone = false;
   auto state = takeLongProperty(connection, wmStateAsked, atoms_.wmState, &gone);
   auto netState = takeLongProperty(connection, netStateAsked, XA_ATOM, &netGone);
+  if (withTitle) {
+    bool titleGone = false;
+    bool cut = false;
+    TitleProperties title = takeTitle(display_, titleAsked, window, atoms_.netWmName, &titleGone, &cut);
+    if (!titleGone) keepTitle(*entry, std::move(title), cut);
+    gone = gone || titleGone;
+  }
   if (gone || netGone) {
     windowIsGone(window);
     return nullptr;

@@ -1,5 +1,6 @@
 // Reads sent as xcb requests on Xlib's own connection, so that several go out together
-// and their answers come back in one round trip.
+// and their answers come back in one round trip: each ask sends a request, each take
+// waits for its answer (the first take of a batch sends them all).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -7,6 +8,8 @@
 
 #include <optional>
 #include <vector>
+
+#include "platform/backend/x11/x11_properties.h"
 
 namespace platform {
 
@@ -18,5 +21,14 @@ xcb_get_property_cookie_t askLongProperty(xcb_connection_t* connection, Window w
 std::optional<std::vector<unsigned long>> takeLongProperty(xcb_connection_t* connection,
                                                            xcb_get_property_cookie_t cookie,
                                                            Atom type, bool* gone = nullptr);
+
+// The first part of an 8-bit property of any type, as readRawProperty asks for it.
+xcb_get_property_cookie_t askRawProperty(xcb_connection_t* connection, Window window, Atom property);
+
+// Its answer as readRawProperty gives it, `gone` and `cut` included. A property longer
+// than the first part is read again whole, from the start, as readRawProperty does.
+std::optional<RawProperty> takeRawProperty(Display* display, xcb_get_property_cookie_t cookie,
+                                           Window window, Atom property, bool* gone,
+                                           long maxBytes = kMaxWholeProperty, bool* cut = nullptr);
 
 }  // namespace platform
