@@ -33,6 +33,9 @@ class Backend {
   // Called by every message loop when nothing is queued: waits for input or until the
   // deadline (a timer's due time, kNoDeadline for none). It may post messages.
   virtual void waitForInput(std::int64_t deadlineMs) = 0;
+  // Called by the loop before it puts kept settings on disk and waits: what was shown
+  // meanwhile goes out first, so that a slow disk never holds a window back.
+  virtual void beforeWait() {}
   // Asked when a timer message is waiting and nothing else is queued: may it be
   // delivered now? A display delivers at once; the simulated desktop only when the
   // scenario says "tick".

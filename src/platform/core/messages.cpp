@@ -80,6 +80,7 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
       return TRUE;
     }
     // Nothing kept waits for the user: what was written is on disk before the wait.
+    backend().beforeWait();
     platform::flushProfileWrites();
     backend().waitForInput(platform::nextTimerDueMs());
   }

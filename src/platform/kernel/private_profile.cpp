@@ -64,6 +64,27 @@ ProfileWriteScope::~ProfileWriteScope() {
   if (--batch().depth == 0) flushProfileWrites();
 }
 
+namespace {
+
+// The value once the kept changes were written, while every one is this file's.
+bool readKeptValue(const std::string& path, const char* section, const char* key,
+                   std::optional<std::string>* value) {
+  const std::vector<KeptChange>& kept = batch().kept;
+  if (kept.empty()) return false;
+  std::vector<ProfileChange> changes;
+  changes.reserve(kept.size());
+  for (const KeptChange& k : kept) {
+    if (k.path != path) return false;
+    ProfileChange change{k.section, std::nullopt, std::nullopt};
+    if (k.key) change.key = *k.key;
+    if (k.value) change.value = *k.value;
+    changes.push_back(change);
+  }
+  return readProfileValueAfter(path, changes, section, key, value);
+}
+
+}  // namespace
+
 bool flushProfileWrites() {
   std::vector<KeptChange> kept = std::move(batch().kept);
   batch().kept.clear();
@@ -98,7 +119,11 @@ std::optional<std::string> readValue(LPCSTR section, LPCSTR key, LPCSTR fileName
   if (!section || !key) return std::nullopt;
   const std::string path = platform::resolveProfilePath(fileName);
   if (path.empty()) return std::nullopt;
-  // What this procedure wrote so far is read back as written.
+  // What this procedure wrote so far is read back as written: carried out on the file's
+  // text in memory while every change kept is this file's, so that the read does not put
+  // them on the disk yet (the start reads a setting between writing its first file and
+  // showing its icon); written first otherwise.
+  if (std::optional<std::string> value; platform::readKeptValue(path, section, key, &value)) return value;
   platform::flushProfileWrites();
   std::string problem;
   std::optional<std::string> value = platform::readProfileValue(path, section, key, &problem);

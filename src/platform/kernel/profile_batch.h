@@ -6,8 +6,10 @@
 // procedure runs (the outermost SendMessage, and every dispatch goes through it), the
 // profile calls keep their writes, and they are carried out as one replacement of each
 // file: when the procedure returns, and before anything could look at the file in
-// between: a read of a profile, a wait for input (a modal loop), a message to another
-// instance, the end of the process. Outside a procedure a write goes to the file at once,
+// between: a wait for input (a modal loop), a message to another instance, the end of the
+// process. A read of a profile meanwhile sees them as written, from the file's text with
+// the changes carried out in memory (written first, should other files' changes be kept
+// too or the file be one that is not read whole). Outside a procedure a write goes to the file at once,
 // unless a scope is open around the whole program (the desktop program opens one around
 // WinMain, so that a second instance's save is one write too).
 //

@@ -351,6 +351,36 @@ std::optional<std::string> readProfileValue(const std::string& path, const std::
   return value;
 }
 
+bool readProfileValueAfter(const std::string& path, const std::vector<ProfileChange>& changes,
+                           const std::string& section, const std::string& key,
+                           std::optional<std::string>* value) {
+  for (const ProfileChange& change : changes) {
+    if (!isWritableProfileChange(change)) return false;  // the write would refuse them all
+  }
+  sweepBeforeFirstRead(path);
+  std::string text;
+  if (std::optional<std::string> held = heldText(path)) {
+    text = std::move(*held);
+  } else {
+    FileDescriptor fd(openRegularFile(AT_FDCWD, path.c_str()));
+    if (fd.get() < 0) {
+      if (errno != ENOENT) return false;  // there but not readable: the write decides
+    } else {
+      struct stat info {};
+      int failed = 0;
+      if (fstat(fd.get(), &info) != 0 || !readWhole(fd.get(), info, &text, &failed)) return false;
+    }
+  }
+  for (const ProfileChange& change : changes) {
+    StringSource source(text);
+    ProfileEdit step = planProfileWrite(source, change);
+    if (step.changed) text = applyProfileEdit(text, step);
+  }
+  StringSource source(text);
+  *value = findProfileValue(source, section, key);
+  return true;
+}
+
 bool writeProfileChange(const std::string& path, const ProfileChange& change, std::string* problem) {
   return writeProfileChanges(path, std::vector<ProfileChange>{change}, problem);
 }

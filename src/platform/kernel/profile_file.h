@@ -31,6 +31,14 @@ namespace platform {
 std::optional<std::string> readProfileValue(const std::string& path, const std::string& section,
                                             const std::string& key, std::string* problem = nullptr);
 
+// The value as readProfileValue would give it once `changes` were written with
+// writeProfileChanges: the changes are carried out on the file's text in memory, and the
+// file is left as it is. False when that cannot be told without writing (a file too large
+// to hold, one that cannot be read); *value is then untouched.
+bool readProfileValueAfter(const std::string& path, const std::vector<ProfileChange>& changes,
+                           const std::string& section, const std::string& key,
+                           std::optional<std::string>* value);
+
 // Carries out the change on the file at path, creating the file when needed (its
 // directory must exist). A new file gets mode 0600; an existing one keeps its mode and
 // must be writable by the user.

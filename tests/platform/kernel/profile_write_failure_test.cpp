@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/kernel/profile_batch.h"
 #include "platform/kernel/profile_test_support.h"
@@ -68,9 +70,10 @@ TEST_F(ProfileWriteFailureTest, OneProcedureWritesTheWholeFileOrNothing) {
       platform::ProfileWriteScope procedure;
       writeFirstStartKeys();
       char value[16];
-      // What the procedure wrote reads back as written while it runs (the file holds
-      // nothing yet, so this read is what puts it on the disk, and that fails).
+      // What the procedure wrote reads back as written while it runs; the write at its
+      // end fails.
       GetPrivateProfileString("Alarm", "AlarmTime", "", value, sizeof value, kIni);
+      if (std::strcmp(value, "07:30") != 0) _exit(4);
     });
     std::string expected = "horlogix: cannot save the settings to " + path +
                            ": File too large; the file is left as it was and these changes are not saved\n";
@@ -101,6 +104,53 @@ TEST_F(ProfileWriteFailureTest, OneProcedureWritesTheWholeFileOrNothing) {
     EXPECT_NE(file.find(std::string(k[1]) + "=" + k[2] + "\n"), std::string::npos) << k[1];
   }
   EXPECT_NE(file.find("X=12\n"), std::string::npos);
+}
+
+// A read inside a procedure answers from the kept changes carried out in memory, and the
+// file stays as it was until the procedure ends: every key reads the same inside as it
+// does from the file written at the end.
+TEST_F(ProfileWriteFailureTest, AReadInsideAProcedureSeesItsWritesBeforeTheFileHasThem) {
+  const std::string before =
+      "; kept as it is\r\n[Icon]\r\nX=1\r\nY=2\r\n[Old]\r\nGone=yes\r\n[alarm]\r\nAlarmTime=06:00\r\n";
+  writeFile(iniPath(), before);
+  const char* const kRead[][2] = {{"Icon", "X"},  {"icon", "y"},   {"Old", "Gone"},
+                                  {"Alarm", "AlarmTime"}, {"New", "Key"}, {"Icon", "Missing"}};
+  std::vector<std::string> inside;
+  {
+    platform::ProfileWriteScope procedure;
+    WritePrivateProfileString("Icon", "X", "  5 ", kIni);
+    WritePrivateProfileString("ICON", "Y", nullptr, kIni);       // a key deleted
+    WritePrivateProfileString("Old", nullptr, nullptr, kIni);    // a section deleted
+    WritePrivateProfileString("ALARM", "alarmtime", "07:30", kIni);
+    WritePrivateProfileString("New", "Key", "v=1", kIni);
+    WritePrivateProfileString("Bad", "Key", "two\nlines", kIni);  // refused: changes nothing
+    for (const auto& k : kRead) {
+      char value[32];
+      GetPrivateProfileString(k[0], k[1], "(none)", value, sizeof value, kIni);
+      inside.push_back(value);
+    }
+    EXPECT_EQ(readFile(iniPath()), before) << "written before the procedure ended";
+  }
+  EXPECT_NE(readFile(iniPath()), before) << "not written at the procedure's end";
+  for (std::size_t i = 0; i < std::size(kRead); ++i) {
+    char value[32];
+    GetPrivateProfileString(kRead[i][0], kRead[i][1], "(none)", value, sizeof value, kIni);
+    EXPECT_EQ(inside[i], value) << kRead[i][0] << "/" << kRead[i][1];
+  }
+  EXPECT_EQ(inside[0], "5");
+  EXPECT_EQ(inside[3], "07:30");
+  EXPECT_EQ(inside[4], "v=1");
+
+  // With another file's change kept too, the read puts every kept change on the disk
+  // first, as before.
+  {
+    platform::ProfileWriteScope procedure;
+    WritePrivateProfileString("Other", "A", "1", "other.ini");
+    WritePrivateProfileString("Icon", "X", "6", kIni);
+    EXPECT_EQ(GetPrivateProfileInt("Icon", "X", 0, kIni), 6);
+    EXPECT_TRUE(std::filesystem::exists(dir_.file("other.ini")));
+    EXPECT_NE(readFile(iniPath()).find("X=6"), std::string::npos);
+  }
 }
 
 TEST_F(ProfileWriteFailureTest, AFileTooLargeToHoldStillGetsEveryChangeOfTheProcedure) {

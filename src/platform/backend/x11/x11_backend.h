@@ -172,6 +172,7 @@ class X11Backend final : public Backend {
 
   std::int64_t nowMs() override;
   void waitForInput(std::int64_t deadlineMs) override;
+  void beforeWait() override;
   bool consumeTimerRelease() override { return true; }
   std::int64_t firstTimerDueMs(std::int64_t nowMs, std::int64_t periodMs) override;
   std::int64_t timerDueAfterClockWentBack(std::int64_t dueMs, std::int64_t periodMs,

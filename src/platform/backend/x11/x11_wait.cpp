@@ -62,6 +62,13 @@ void X11Backend::disarmTimer() {
   timerNextMs_ = kTimerOff;
 }
 
+// The windows shown since the last wait are mapped before the settings are written (the
+// first start writes a new file, its sync taking milliseconds), not after.
+void X11Backend::beforeWait() {
+  mapDeferredWindows();
+  flush();
+}
+
 void X11Backend::waitForInput(std::int64_t deadlineMs) {
   watchFresh_ = false;  // what the watch's connection holds is taken in after every wait
   reportGoneWindows();
