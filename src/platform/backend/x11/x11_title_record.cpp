@@ -11,11 +11,16 @@
 // leaves the record; the next first start on the display finds every window that still
 // shows exactly the text we wrote and gives it its own title back.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/backend/x11/x11_backend.h"
 #include "platform/backend/x11/x11_properties.h"
+#include "platform/backend/x11/x11_xcb_reads.h"
 
 namespace platform {
 namespace {
@@ -146,14 +151,24 @@ void X11Backend::restoreTitlesNow() {
   std::sort(windows.begin(), windows.end());
   windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
 
+  // Every window's record asked in one round trip (this runs while the manager takes the
+  // icon on); only the windows that carry one are read further.
+  xcb_connection_t* connection = XGetXCBConnection(display_);
+  std::vector<std::pair<Window, xcb_get_property_cookie_t>> asked;
   for (Window window : windows) {
-    if (own(window) != nullptr) continue;
-    auto written = readByteProperty(display_, window, atoms_.recordWritten, atoms_.utf8String);
-    if (!written) continue;
+    if (own(window) == nullptr) asked.emplace_back(window, askRawProperty(connection, window, atoms_.recordWritten));
+  }
+  std::vector<std::pair<Window, std::string>> recorded;
+  for (const auto& [window, cookie] : asked) {
+    bool gone = false;
+    auto record = takeRawProperty(display_, cookie, window, atoms_.recordWritten, &gone, kFirstReadBytes);
+    if (record && record->type == atoms_.utf8String) recorded.emplace_back(window, std::move(record->bytes));
+  }
+  for (const auto& [window, written] : recorded) {
     auto net = readRawProperty(display_, window, atoms_.netWmName);
     auto wm = readRawProperty(display_, window, XA_WM_NAME);
-    bool shows = (net || wm) && (!net || decodeTitle(net) == *written) &&
-                 (!wm || decodeTitle(wm) == *written);
+    bool shows = (net || wm) && (!net || decodeTitle(net) == written) &&
+                 (!wm || decodeTitle(wm) == written);
     if (shows) {
       auto ownNet = readRawProperty(display_, window, atoms_.recordOwnNetWmName);
       auto ownWm = readRawProperty(display_, window, atoms_.recordOwnWmName);
