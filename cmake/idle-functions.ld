@@ -51,6 +51,7 @@ SECTIONS
     *(.text._Z9AlarmStepv)
     *(.text._Z9ReleaseDCtt)
     *(.text._ZN12_GLOBAL__N_112ComposeTitleEv)
+    *(.text._ZN8platform10X11Backend10beforeWaitEv)
     *(.text._ZN8platform10X11Backend10knownStateEm)
     *(.text._ZN8platform10X11Backend10knownTitleEm)
     *(.text._ZN8platform10X11Backend10writeTitleEmRNS_13ForeignWindowERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
