@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   // Every series of settings writes reaches the file as one replacement, before the
-  // program next waits, reads a setting or tells another instance: also the series a
-  // second instance saves outside any window procedure.
+  // program next waits or tells another instance (a read meanwhile sees it already): also
+  // the series a second instance saves outside any window procedure.
   platform::ProfileWriteScope profileWrites;
   return WinMain(1, previousInstance, commandLine.data(), SW_SHOWNORMAL);
 }
