@@ -602,13 +602,17 @@ class XfcePanelProgram : public PanelProgram {
   // they are close, not equal), with the yellow resources figure above the green memory
   // figure. The figures may change between the screenshot and the read: both are taken
   // again until they agree or the time is up.
-  Place iconInPanel(int ms = 10'000) {
+  // Up to 20 s: under the sanitizers and a full machine the panel takes an item that
+  // registers again several seconds to draw. What was seen last is kept for the failure.
+  Place iconInPanel(int ms = 20'000) {
     Place found;
+    missed_ = "no screenshot of the panel";
     waitFor([&] {
       std::vector<std::uint8_t> shot = panelShot();
       if (shot.size() != static_cast<std::size_t>(kStripWidth * kPanelHeight * 3)) return false;
       Place at = squareOnPanel(shot);
       std::map<int, std::vector<std::uint8_t>> pixmaps = observer_.pixmaps();
+      missed_ = !at.found() ? "no icon-like square on the panel" : "the item has no pixmap";
       if (!at.found() || pixmaps.empty()) return false;
       const auto& [side, argb] = *pixmaps.rbegin();
       std::ofstream rgb(dir_ + "/pixmap.rgb", std::ios::binary);
@@ -632,6 +636,9 @@ class XfcePanelProgram : public PanelProgram {
         }
       // On average within 16 of 255 per colour; a picture of other figures or of other
       // art is much further off.
+      missed_ = "a square off the item's pixmap by " + std::to_string(error / (at.side * at.side * 3)) +
+                " a colour on average, " + std::to_string(yellow) + " yellow and " + std::to_string(green) +
+                " green pixels";
       if (error > 16L * at.side * at.side * 3 || yellow < 3 || green < 3) return false;
       found = at;
       return true;
@@ -664,6 +671,7 @@ class XfcePanelProgram : public PanelProgram {
   }
 
   TestWatcher observer_;
+  std::string missed_;  // what the last look for the icon in the panel saw instead
   pid_t xfconfd_ = -1;
   pid_t panel_ = -1;
 };
@@ -671,7 +679,8 @@ class XfcePanelProgram : public PanelProgram {
 TEST_F(XfcePanelProgram, ShowsItsPictureOpensSettingsAndItsMenuCloses) {
   auto program = startInPanel();
   Place at = iconInPanel();
-  ASSERT_TRUE(at.found()) << "XFCE's tray does not show the item's pixmap; stderr: " << readFile(stderr_);
+  ASSERT_TRUE(at.found()) << "XFCE's tray does not show the item's pixmap (" << missed_
+                          << "); stderr: " << readFile(stderr_);
   EXPECT_EQ(visibleWindows(), "") << "the icon is in the panel, not on the desktop";
 
   // A click opens Settings; the icon is back in the panel once they close.
@@ -684,7 +693,7 @@ TEST_F(XfcePanelProgram, ShowsItsPictureOpensSettingsAndItsMenuCloses) {
   ASSERT_TRUE(waitFor([&] { return visibleWindows().empty(); })) << "the dialog stayed open";
   followItem(*program);  // it registers again
   at = iconInPanel();
-  ASSERT_TRUE(at.found()) << "the icon did not come back to the panel after Settings";
+  ASSERT_TRUE(at.found()) << "the icon did not come back to the panel after Settings (" << missed_ << ")";
 
   // The right button opens the panel's menu of the icon's items; its Close ends the
   // program with 0 and takes the icon out of the panel.
@@ -698,7 +707,7 @@ TEST_F(XfcePanelProgram, ShowsItsPictureOpensSettingsAndItsMenuCloses) {
 
 TEST_F(XfcePanelProgram, ComesBackWhenThePanelRestartsAndLeavesItForNoDesktopIcon) {
   auto program = startInPanel();
-  ASSERT_TRUE(iconInPanel().found()) << readFile(stderr_);
+  ASSERT_TRUE(iconInPanel().found()) << missed_ << "; stderr: " << readFile(stderr_);
   // The panel ends: the icon goes to the desktop, and comes back when it starts again.
   stopPanel();
   EXPECT_TRUE(waitFor([&] { return !visibleWindows().empty(); })) << readFile(stderr_);
