@@ -9,9 +9,9 @@
 // between: a wait for input (a modal loop), a message to another instance, the end of the
 // process. A read of a profile meanwhile sees them as written, from the file's text with
 // the changes carried out in memory (written first, should other files' changes be kept
-// too or the file be one that is not read whole). Outside a procedure a write goes to the file at once,
-// unless a scope is open around the whole program (the desktop program opens one around
-// WinMain, so that a second instance's save is one write too).
+// too or the file be one that is not read whole). Outside a procedure a write goes to
+// the file at once, unless a scope is open around the whole program (the desktop program
+// opens one around WinMain, so that a second instance's save is one write too).
 //
 // A read or write that fails says so on stderr, one line naming the file and the reason,
 // once for each file and reason in the process's life; the file itself is left as it was.
